@@ -1,0 +1,5 @@
+#include "app/app.h"
+
+namespace tg::app {
+int run(int, char**) { return 0; }
+} // namespace tg::app
