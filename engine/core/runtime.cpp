@@ -330,6 +330,11 @@ void Runtime::eraseObject(GameObject& object) {
     owned.reset();
 }
 
+void Runtime::discard(GameObject& object) {
+    object.destroyPending_ = true;
+    eraseObject(object);
+}
+
 void Runtime::finishDestroys() {
     // Destroying may destroy more (onDestroy hooks); go on until nothing is left.
     while (!destroyComponents_.empty() || !destroyObjects_.empty()) {

@@ -147,6 +147,8 @@ public:
     // While a batch is open (scene loading), objects and components wait to wake until it closes.
     void beginBatch() { ++batchDepth_; }
     void endBatch();
+    // Removes at once an object that never woke (a load that failed half-way); no hooks run.
+    void discard(GameObject& object);
 
 private:
     void wake(GameObject& object);

@@ -1,0 +1,429 @@
+#include "engine/content/scene_loader.h"
+
+#include "engine/core/log.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace tg {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readText(const fs::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+const std::set<std::string, std::less<>> kObjectKeys = {"name",  "id",         "tag",        "layer",
+                                                        "active", "position",  "rotation",   "scale",
+                                                        "keepOnLoad", "components", "children", "prefab"};
+
+std::string escapeKey(const std::string& key) {
+    std::string out;
+    for (char c : key) out += c == '/' ? std::string("~1") : c == '~' ? std::string("~0") : std::string(1, c);
+    return out;
+}
+
+} // namespace
+
+ContentLoader::ContentLoader(fs::path root) : root_(std::move(root)) {}
+
+// One load: objects are made inside a runtime batch, then every field is read; any error discards all.
+class ContentLoader::Build {
+public:
+    Build(ContentLoader& loader, Runtime& rt) : loader_(loader), rt_(rt) {}
+
+    struct Scope {
+        GameObject* root = nullptr;
+        std::map<std::string, GameObject*, std::less<>> ids;
+    };
+
+    bool place(const Document& doc, const Json& spec, const std::string& pointer, GameObject* parent, Scope* scope,
+               GameObject*& out) {
+        if (!spec.is_object()) return fail(doc, pointer, "", "an object must be written as { ... }");
+        for (auto it = spec.begin(); it != spec.end(); ++it)
+            if (!kObjectKeys.count(it.key()))
+                return fail(doc, pointer + "/" + escapeKey(it.key()), label(spec, parent),
+                            "unknown key \"" + it.key() + "\"");
+        if (spec.contains("prefab")) return placePrefab(doc, spec, pointer, parent, scope, out);
+
+        std::string name = spec.value("name", std::string("Object"));
+        if (spec.contains("name") && !spec["name"].is_string())
+            return fail(doc, pointer + "/name", name, "name must be a string");
+        GameObject& obj = rt_.createObject(name, parent);
+        if (!parent) made_.push_back(&obj);
+        out = &obj;
+        if (!scope->root) scope->root = &obj;
+        if (!header(doc, spec, pointer, obj, scope)) return false;
+        if (spec.contains("components")) {
+            const Json& list = spec["components"];
+            if (!list.is_array()) return fail(doc, pointer + "/components", obj.path(), "components must be a list");
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!addComponent(doc, list[i], pointer + "/components/" + std::to_string(i), obj, scope, false))
+                    return false;
+        }
+        return children(doc, spec, pointer, obj, scope);
+    }
+
+    // Reads every recorded field; runs once the whole tree exists so references can be resolved.
+    bool applyFields() {
+        for (auto& p : pending_) {
+            LoadContext ctx{[&](std::string_view ref) { return resolve(p.scope, ref); }};
+            for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
+                if (it.key() == "type" || it.key() == "enabled") continue;
+                std::string ptr = p.pointer + "/" + escapeKey(it.key());
+                const FieldDesc* f = p.component->classDesc().field(it.key());
+                std::string where = "object \"" + p.component->gameObject().path() + "\", component \"" +
+                                    p.component->classDesc().name + "\", field \"" + it.key() + "\"";
+                if (!f) return failAt(*p.doc, ptr, where + ": unknown field");
+                std::string e;
+                if (!f->set(static_cast<void*>(p.component), it.value(), ctx, e))
+                    return failAt(*p.doc, ptr, where + ": " + e);
+            }
+        }
+        return true;
+    }
+
+    void discard() {
+        for (size_t i = made_.size(); i-- > 0;)
+            if (GameObject* o = objectSlots().get(madeIds_[i])) rt_.discard(*o);
+    }
+    void recordIds() {
+        for (auto* o : made_) madeIds_.push_back(o->id());
+    }
+    std::vector<GameObject*>& made() { return made_; }
+    Scope* newScope() {
+        scopes_.push_back(std::make_unique<Scope>());
+        return scopes_.back().get();
+    }
+
+private:
+    struct Pending {
+        Component* component;
+        const Document* doc;
+        std::string pointer;
+        const Json* spec;
+        Scope* scope;
+    };
+
+    static std::string label(const Json& spec, GameObject* parent) {
+        std::string name = spec.is_object() && spec.contains("name") && spec["name"].is_string()
+                               ? spec["name"].get<std::string>()
+                               : "Object";
+        return parent ? parent->path() + "/" + name : name;
+    }
+
+    bool fail(const Document& doc, const std::string& pointer, const std::string& object, const std::string& what) {
+        return failAt(doc, pointer, "object \"" + object + "\": " + what);
+    }
+    bool failAt(const Document& doc, const std::string& pointer, const std::string& what) {
+        log::errorf("{}:{}: {}", doc.file, doc.json.lineOf(pointer), what);
+        return false;
+    }
+
+    bool header(const Document& doc, const Json& spec, const std::string& pointer, GameObject& obj, Scope* scope) {
+        std::string e;
+        LoadContext none;
+        auto key = [&](const char* k) { return pointer + "/" + k; };
+        if (spec.contains("id")) {
+            if (!spec["id"].is_string()) return fail(doc, key("id"), obj.path(), "id must be a string");
+            std::string id = spec["id"];
+            if (scope->ids.count(id)) return fail(doc, key("id"), obj.path(), "id \"" + id + "\" is used twice");
+            scope->ids[id] = &obj;
+        }
+        if (spec.contains("tag")) {
+            if (!spec["tag"].is_string()) return fail(doc, key("tag"), obj.path(), "tag must be a string");
+            obj.setTag(spec["tag"]);
+        }
+        if (spec.contains("layer")) {
+            int layer = 0;
+            if (!Codec<int>::fromJson(spec["layer"], layer, none, e) || layer < 0 || layer > 31)
+                return fail(doc, key("layer"), obj.path(), "layer must be a whole number 0..31");
+            obj.layer = layer;
+        }
+        if (spec.contains("active")) {
+            bool a = true;
+            if (!Codec<bool>::fromJson(spec["active"], a, none, e)) return fail(doc, key("active"), obj.path(), e);
+            obj.setActive(a);
+        }
+        if (spec.contains("keepOnLoad")) {
+            bool k = false;
+            if (!Codec<bool>::fromJson(spec["keepOnLoad"], k, none, e) || (k && obj.parent()))
+                return fail(doc, key("keepOnLoad"), obj.path(), "keepOnLoad must be true or false, on a root object");
+            if (k) rt_.keepOnLoad(obj);
+        }
+        Vec3 v;
+        if (spec.contains("position")) {
+            if (!Codec<Vec3>::fromJson(spec["position"], v, none, e)) return fail(doc, key("position"), obj.path(), e);
+            obj.setLocalPosition(v);
+        }
+        if (spec.contains("rotation")) {
+            if (!Codec<Vec3>::fromJson(spec["rotation"], v, none, e)) return fail(doc, key("rotation"), obj.path(), e);
+            obj.setLocalEulerAngles(v);
+        }
+        if (spec.contains("scale")) {
+            if (!Codec<Vec3>::fromJson(spec["scale"], v, none, e)) return fail(doc, key("scale"), obj.path(), e);
+            obj.setLocalScale(v);
+        }
+        return true;
+    }
+
+    bool children(const Document& doc, const Json& spec, const std::string& pointer, GameObject& obj, Scope* scope) {
+        if (!spec.contains("children")) return true;
+        const Json& list = spec["children"];
+        if (!list.is_array()) return fail(doc, pointer + "/children", obj.path(), "children must be a list");
+        for (size_t i = 0; i < list.size(); ++i) {
+            GameObject* child = nullptr;
+            if (!place(doc, list[i], pointer + "/children/" + std::to_string(i), &obj, scope, child)) return false;
+        }
+        return true;
+    }
+
+    // In a prefab instance a listed component of a type the prefab has overrides its fields; others are added.
+    bool addComponent(const Document& doc, const Json& spec, const std::string& pointer, GameObject& obj, Scope* scope,
+                      bool mayOverride) {
+        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+            return fail(doc, pointer, obj.path(), "a component needs a \"type\"");
+        std::string type = spec["type"];
+        const ClassDesc* desc = ClassRegistry::global().find(type);
+        if (!desc) return fail(doc, pointer + "/type", obj.path(), "unknown component \"" + type + "\"");
+        Component* comp = nullptr;
+        if (mayOverride)
+            for (auto& c : obj.components())
+                if (&c->classDesc() == desc && !overridden_.count(c.get())) {
+                    comp = c.get();
+                    break;
+                }
+        if (!comp) {
+            comp = obj.addComponent(*desc);
+            if (!comp) return fail(doc, pointer + "/type", obj.path(), "component \"" + type + "\" cannot be added");
+        }
+        if (mayOverride) overridden_.insert(comp);
+        if (spec.contains("enabled")) {
+            if (!spec["enabled"].is_boolean())
+                return fail(doc, pointer + "/enabled", obj.path(), "enabled must be true or false");
+            comp->setEnabled(spec["enabled"].get<bool>());
+        }
+        pending_.push_back({comp, &doc, pointer, &spec, scope});
+        return true;
+    }
+
+    bool placePrefab(const Document& doc, const Json& spec, const std::string& pointer, GameObject* parent,
+                     Scope* scope, GameObject*& out) {
+        if (!spec["prefab"].is_string()) return fail(doc, pointer + "/prefab", label(spec, parent), "prefab must be a name");
+        std::string name = spec["prefab"];
+        if (std::count(stack_.begin(), stack_.end(), name))
+            return fail(doc, pointer + "/prefab", label(spec, parent), "prefab \"" + name + "\" contains itself");
+        std::string e;
+        const Document* pdoc = loader_.prefab(name, e);
+        if (!pdoc) return failAt(doc, pointer + "/prefab", "object \"" + label(spec, parent) + "\": " + e);
+        stack_.push_back(name);
+        Scope* inner = newScope();
+        bool ok = place(*pdoc, pdoc->json.value["object"], "/object", parent, inner, out);
+        stack_.pop_back();
+        if (!ok) return false;
+        GameObject& obj = *out;
+        if (spec.contains("name")) {
+            if (!spec["name"].is_string()) return fail(doc, pointer + "/name", obj.path(), "name must be a string");
+            obj.setName(spec["name"]);
+        }
+        Json head = spec;
+        head.erase("id");
+        if (!header(doc, head, pointer, obj, scope)) return false;
+        if (spec.contains("id")) {
+            if (!spec["id"].is_string()) return fail(doc, pointer + "/id", obj.path(), "id must be a string");
+            if (scope->ids.count(spec["id"].get<std::string>()))
+                return fail(doc, pointer + "/id", obj.path(), "id is used twice");
+            scope->ids[spec["id"]] = &obj;
+        }
+        if (spec.contains("components")) {
+            const Json& list = spec["components"];
+            if (!list.is_array()) return fail(doc, pointer + "/components", obj.path(), "components must be a list");
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!addComponent(doc, list[i], pointer + "/components/" + std::to_string(i), obj, scope, true))
+                    return false;
+        }
+        return children(doc, spec, pointer, obj, scope);
+    }
+
+    GameObject* resolve(Scope* scope, std::string_view ref) {
+        if (ref.starts_with("#")) {
+            auto it = scope->ids.find(ref.substr(1));
+            return it == scope->ids.end() ? nullptr : it->second;
+        }
+        if (ref == ".") return scope->root;
+        if (ref.starts_with("./")) return scope->root ? scope->root->findChild(ref.substr(2)) : nullptr;
+        return rt_.findPath(ref);
+    }
+
+    ContentLoader& loader_;
+    Runtime& rt_;
+    std::vector<std::unique_ptr<Scope>> scopes_;
+    std::vector<Pending> pending_;
+    std::vector<GameObject*> made_;
+    std::vector<GameObject::Id> madeIds_;
+    std::vector<std::string> stack_;
+    std::set<Component*> overridden_;
+};
+
+const ContentLoader::Document* ContentLoader::document(const fs::path& file, std::string& error) const {
+    auto doc = std::make_unique<Document>();
+    doc->file = file.string();
+    std::string text;
+    if (!readText(file, text)) {
+        error = "cannot read " + doc->file;
+        return nullptr;
+    }
+    std::string e;
+    if (!parseJsonWithLines(text, doc->json, e)) {
+        error = doc->file + ":" + e;
+        return nullptr;
+    }
+    std::string key = "scene:" + doc->file;
+    cache_[key] = std::move(doc);
+    return cache_[key].get();
+}
+
+const ContentLoader::Document* ContentLoader::prefab(const std::string& name, std::string& error) const {
+    std::string key = "prefab:" + name;
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
+    if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos) {
+        error = "bad prefab name \"" + name + "\"";
+        return nullptr;
+    }
+    fs::path file = root_ / "prefabs" / (name + ".json");
+    auto doc = std::make_unique<Document>();
+    doc->file = file.string();
+    std::string text, e;
+    if (!readText(file, text)) {
+        error = "no prefab \"" + name + "\" (" + doc->file + ")";
+        return nullptr;
+    }
+    if (!parseJsonWithLines(text, doc->json, e)) {
+        error = "prefab \"" + name + "\": " + doc->file + ":" + e;
+        return nullptr;
+    }
+    if (!doc->json.value.is_object() || !doc->json.value.contains("object") || !doc->json.value["object"].is_object()) {
+        error = "prefab \"" + name + "\": " + doc->file + " must hold {\"prefab\": NAME, \"object\": {...}}";
+        return nullptr;
+    }
+    cache_[key] = std::move(doc);
+    return cache_[key].get();
+}
+
+bool ContentLoader::loadScene(Runtime& runtime, const fs::path& file) {
+    std::string e;
+    const Document* doc = document(file, e);
+    if (!doc) {
+        log::error(e);
+        return false;
+    }
+    const Json& root = doc->json.value;
+    auto failTop = [&](const std::string& pointer, const std::string& what) {
+        log::errorf("{}:{}: {}", doc->file, doc->json.lineOf(pointer), what);
+        return false;
+    };
+    if (!root.is_object()) return failTop("", "a scene file holds {\"scene\": NAME, \"objects\": [...]}");
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != "scene" && it.key() != "objects")
+            return failTop("/" + escapeKey(it.key()), "unknown key \"" + it.key() + "\"");
+    if (!root.contains("scene") || !root["scene"].is_string()) return failTop("", "the scene needs a \"scene\" name");
+    if (!root.contains("objects") || !root["objects"].is_array())
+        return failTop("", "the scene needs an \"objects\" list");
+
+    Build build(*this, runtime);
+    Build::Scope* scope = build.newScope();
+    runtime.beginBatch();
+    bool ok = true;
+    const Json& objects = root["objects"];
+    for (size_t i = 0; ok && i < objects.size(); ++i) {
+        GameObject* made = nullptr;
+        ok = build.place(*doc, objects[i], "/objects/" + std::to_string(i), nullptr, scope, made);
+        scope->root = nullptr; // top-level objects are not one prefab: "./" means the scene root
+    }
+    build.recordIds();
+    if (ok) ok = build.applyFields();
+    if (!ok) build.discard();
+    runtime.endBatch();
+    return ok;
+}
+
+std::string ContentLoader::sceneNameOf(const fs::path& file) const {
+    std::string e;
+    const Document* doc = document(file, e);
+    if (!doc) {
+        log::error(e);
+        return {};
+    }
+    const Json& root = doc->json.value;
+    if (!root.is_object() || !root.contains("scene") || !root["scene"].is_string()) {
+        log::errorf("{}:1: the scene needs a \"scene\" name", doc->file);
+        return {};
+    }
+    return root["scene"];
+}
+
+GameObject* ContentLoader::instantiate(Runtime& runtime, const std::string& prefabName, GameObject* parent) {
+    Json spec = {{"prefab", prefabName}};
+    Document inline_{"(instantiate)", {}};
+    inline_.json.value = spec;
+    Build build(*this, runtime);
+    Build::Scope* scope = build.newScope();
+    runtime.beginBatch();
+    GameObject* out = nullptr;
+    bool ok = build.place(inline_, inline_.json.value, "", parent, scope, out);
+    if (parent && out) build.made().push_back(out);
+    build.recordIds();
+    if (ok) ok = build.applyFields();
+    if (!ok) {
+        build.discard();
+        out = nullptr;
+    }
+    runtime.endBatch();
+    return out;
+}
+
+bool ContentLoader::loadBuildList(BuildList& list) const {
+    fs::path file = root_ / "scenes" / "build.json";
+    std::string text, e;
+    JsonWithLines doc;
+    if (!readText(file, text)) {
+        log::errorf("cannot read the build list {}", file.string());
+        return false;
+    }
+    if (!parseJsonWithLines(text, doc, e)) {
+        log::errorf("{}:{}", file.string(), e);
+        return false;
+    }
+    const Json& scenes = doc.value.is_object() && doc.value.contains("scenes") ? doc.value["scenes"] : Json();
+    if (!scenes.is_array()) {
+        log::errorf("{}:1: the build list holds {{\"scenes\": [{{\"name\": ..., \"file\": ...}}]}}", file.string());
+        return false;
+    }
+    BuildList out;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const Json& s = scenes[i];
+        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+            !s["file"].is_string()) {
+            log::errorf("{}:{}: scene {} needs a \"name\" and a \"file\"", file.string(),
+                        doc.lineOf("/scenes/" + std::to_string(i)), i);
+            return false;
+        }
+        out.add(s["name"], (root_ / "scenes" / s["file"].get<std::string>()).string());
+    }
+    list = std::move(out);
+    return true;
+}
+
+Runtime::SceneLoader ContentLoader::sceneLoader() {
+    return [this](Runtime& rt, const SceneEntry& entry) { return loadScene(rt, entry.file); };
+}
+
+} // namespace tg
