@@ -29,7 +29,8 @@ void writeU32(std::vector<uint8_t>& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
 void writeTag(std::vector<uint8_t>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 std::optional<PcmSound> fail(std::string* error, std::string reason) {
