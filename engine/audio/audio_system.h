@@ -115,7 +115,7 @@ public:
     void setEnabled(AudioSourceHandle source, bool enabled);
     bool enabled(AudioSourceHandle source) const;
     // 0 = 2D (heard at the listener, no panning or distance), 1 = 3D at its position. OpenAL cannot blend, so
-    // values below 0.5 count as 2D.
+    // values below 0.5 count as 2D. Stereo clips are never panned.
     void setSpatialBlend(AudioSourceHandle source, float blend);
     float spatialBlend(AudioSourceHandle source) const;
     // World position in metres; heard only when 3D.

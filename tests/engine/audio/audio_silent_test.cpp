@@ -83,7 +83,11 @@ TEST_F(SilentAudio, LoopWrapsTimeAndStopRewinds) {
     audio.update(2.25);
     EXPECT_TRUE(audio.isPlaying(source));
     EXPECT_NEAR(audio.time(source), 0.25, 1e-6);
+    audio.setTime(source, 0.75);
+    audio.setTime(source, 1.5); // past the end: ignored
+    EXPECT_NEAR(audio.time(source), 0.75, 1e-6);
     audio.stop(source);
+    audio.setTime(source, 0.5); // stopped: ignored
     EXPECT_FALSE(audio.isPlaying(source));
     EXPECT_EQ(audio.time(source), 0.0);
 }
