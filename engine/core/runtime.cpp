@@ -469,8 +469,19 @@ bool Runtime::loadSceneNow(const SceneEntry& entry) {
     sceneIndex_ = entry.index;
     levelTime_ = 0;
     physicsAccumulator_ = 0;
-    bool ok = sceneLoader_(*this, entry);
-    return ok;
+    if (sceneLoader_(*this, entry)) {
+        currentScene_ = entry;
+        return true;
+    }
+    // The broken scene left nothing behind; the one that ran before comes back so the game goes on.
+    if (currentScene_ && currentScene_->file != entry.file) {
+        SceneEntry previous = *currentScene_;
+        log::errorf("scene \"{}\" did not load; back to \"{}\"", entry.name, previous.name);
+        sceneName_ = previous.name;
+        sceneIndex_ = previous.index;
+        if (!sceneLoader_(*this, previous)) currentScene_.reset();
+    }
+    return false;
 }
 
 bool Runtime::deliver(GameObject& object, std::string_view name, const Value& arg) {

@@ -178,6 +178,7 @@ private:
     BuildList buildList_;
     SceneLoader sceneLoader_;
     std::optional<SceneEntry> pendingLoad_;
+    std::optional<SceneEntry> currentScene_;
     std::string sceneName_;
     int sceneIndex_ = -1;
     uint64_t nextSequence_ = 1;

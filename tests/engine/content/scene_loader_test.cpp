@@ -1,0 +1,186 @@
+// Scene and prefab files as level designers write them, and what a wrong file does.
+#include "engine/content/scene_loader.h"
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tg;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Mode { slow, fast };
+
+class Widget : public Component {
+public:
+    std::string label = "none";
+    float power = 1;
+    Mode mode = Mode::slow;
+    Color tint;
+    ObjectRef target;
+    Ref<Widget> peer;
+    std::vector<Vec3> points;
+    int woke = 0;
+    void awake() override { ++woke; }
+    static const ClassDesc& describe() {
+        static const ClassDesc d = ClassBuilder<Widget>("Widget")
+                                       .field("label", &Widget::label)
+                                       .field("power", &Widget::power)
+                                       .field("mode", &Widget::mode)
+                                       .field("tint", &Widget::tint)
+                                       .field("target", &Widget::target)
+                                       .field("peer", &Widget::peer)
+                                       .field("points", &Widget::points)
+                                       .build();
+        return d;
+    }
+};
+
+} // namespace
+
+template <> struct tg::EnumNames<Mode> {
+    static constexpr const char* names[] = {"slow", "fast"};
+};
+
+namespace {
+
+struct SceneFiles : ::testing::Test {
+    fs::path root = fs::path(TWISTGRIP_FIXTURES) / "content";
+    Runtime rt;
+    ContentLoader loader{root};
+    void SetUp() override {
+        ClassRegistry::global().add(Widget::describe());
+        log::setStderr(false);
+    }
+    void TearDown() override { log::setStderr(true); }
+};
+
+} // namespace
+
+TEST_F(SceneFiles, AScenePlacesObjectsPrefabsFieldsAndReferences) {
+    ASSERT_TRUE(loader.loadBuildList(rt.buildList()));
+    rt.setSceneLoader(loader.sceneLoader());
+    ASSERT_TRUE(rt.loadSceneNow(*rt.buildList().byName("street")));
+
+    GameObject* cam = rt.find("Camera");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_NEAR(cam->localEulerAngles().x, 20, 1e-3f);
+    auto* road = rt.find("Road")->getComponent<Widget>();
+    EXPECT_EQ(road->label, "road");
+    EXPECT_EQ(road->mode, Mode::fast);
+    EXPECT_EQ(road->target.get(), cam);
+    EXPECT_NEAR(road->tint.g, 128 / 255.0f, 1e-4f);
+    EXPECT_EQ(road->power, 1); // the default
+
+    auto* lampA = rt.find("Road/Lamp A");
+    ASSERT_NE(lampA, nullptr);
+    EXPECT_EQ(lampA->tag(), "Light");
+    EXPECT_EQ(lampA->position(), Vec3(3, 0, 10));
+    auto* wa = lampA->getComponent<Widget>();
+    EXPECT_EQ(wa->power, 2);
+    EXPECT_EQ(wa->target.get(), lampA->findChild("Bulb")); // "./" is the prefab's own root
+    EXPECT_EQ(lampA->components().size(), 1u);
+
+    GameObject* lampB = rt.findPath("Road/Lamp B");
+    ASSERT_NE(lampB, nullptr);
+    EXPECT_FALSE(lampB->showing());
+    EXPECT_EQ(lampB->components().size(), 1u); // the instance overrode the prefab's Widget
+    EXPECT_EQ(lampB->getComponent<Widget>()->power, 5);
+    EXPECT_EQ(lampB->getComponent<Widget>()->woke, 0); // hidden: not created yet
+    EXPECT_EQ(wa->woke, 1);
+
+    auto* panel = rt.find("Panel")->getComponent<Widget>();
+    EXPECT_FALSE(panel->enabled());
+    EXPECT_EQ(panel->peer.get(), road);
+    ASSERT_EQ(panel->points.size(), 2u);
+    EXPECT_EQ(panel->points[1], Vec3(1, 2, 3));
+    EXPECT_EQ(rt.findWithTag("Light"), lampA);
+}
+
+TEST_F(SceneFiles, PrefabsCanBePlacedWhileTheGameRuns) {
+    GameObject* lamp = loader.instantiate(rt, "lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->getComponent<Widget>()->target.get(), lamp->findChild("Bulb"));
+    EXPECT_EQ(lamp->getComponent<Widget>()->woke, 1);
+    log::Capture cap;
+    EXPECT_EQ(loader.instantiate(rt, "nothing"), nullptr);
+    EXPECT_EQ(cap.lines().size(), 1u);
+}
+
+// Each bad file gives one error line naming the file and line, and leaves nothing of itself behind.
+TEST_F(SceneFiles, AWrongFileNeverHalfLoads) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* expected; // fragment of the one error line
+    };
+    const Case cases[] = {
+        {"syntax", "{\n \"scene\": \"s\",\n \"objects\": [\n {\"name\": \"A\",}\n]}", "bad.json:4: "},
+        {"unknown component",
+         "{\"scene\": \"s\", \"objects\": [\n{\"name\": \"A\"},\n{\"name\": \"B\", \"components\": [\n{\"type\": \"Nope\"}]}]}",
+         "bad.json:4: object \"B\": unknown component \"Nope\""},
+        {"unknown field",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\",\n\"powr\": 3}]}]}",
+         "bad.json:2: object \"A\", component \"Widget\", field \"powr\": unknown field"},
+        {"wrong type",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\",\n\n\"power\": \"lots\"}]}]}",
+         "bad.json:3: object \"A\", component \"Widget\", field \"power\": expected a number"},
+        {"bad enum",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"mode\": \"warp\"}]}]}",
+         "field \"mode\": expected one of \"slow\", \"fast\""},
+        {"dangling reference",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"target\": \"Canvas/Nope\"}]}]}",
+         "field \"target\": no object \"Canvas/Nope\""},
+        {"reference to an object without the component",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"peer\": \"B\"}]}, {\"name\": \"B\"}]}",
+         "field \"peer\": object \"B\" has no matching component"},
+        {"unknown object key", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"positon\": [0, 0, 0]}]}",
+         "object \"A\": unknown key \"positon\""},
+        {"bad vector", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"position\": [0, 0]}]}",
+         "object \"A\": expected a list of 3 numbers"},
+        {"missing prefab", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"ghost\"}]}", "no prefab \"ghost\""},
+        {"prefab path escape", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"../scenes/build\"}]}",
+         "bad prefab name"},
+        {"prefab in itself", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"loop\"}]}", "contains itself"},
+        {"duplicate id", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"id\": \"x\"}, {\"name\": \"B\", \"id\": \"x\"}]}",
+         "id \"x\" is used twice"},
+        {"no name", "{\"objects\": []}", "the scene needs a \"scene\" name"},
+        {"not an object", "[1, 2]", "a scene file holds"},
+        {"missing file", nullptr, "cannot read"},
+    };
+    fs::path dir = fs::temp_directory_path() / ("tg-scenes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        fs::path file = dir / "bad.json";
+        fs::remove(file);
+        if (c.text) std::ofstream(file) << c.text;
+        size_t before = rt.roots().size();
+        log::Capture cap;
+        EXPECT_FALSE(loader.loadScene(rt, file)) << c.what;
+        ASSERT_EQ(cap.lines().size(), 1u) << c.what;
+        EXPECT_NE(cap.lines()[0].find(c.expected), std::string::npos) << c.what << ": " << cap.lines()[0];
+        EXPECT_EQ(cap.lines()[0].rfind("error: ", 0), 0u) << c.what;
+        EXPECT_EQ(rt.roots().size(), before) << c.what;
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(SceneFiles, ABrokenSceneBringsBackTheOneThatRan) {
+    fs::path dir = fs::temp_directory_path() / ("tg-fallback-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "good.json") << "{\"scene\": \"good\", \"objects\": [{\"name\": \"Keep\"}]}";
+    std::ofstream(dir / "bad.json") << "{\"scene\": \"bad\", \"objects\": [{\"name\": \"X\", \"junk\": 1}]}";
+    rt.buildList().add("good", (dir / "good.json").string());
+    rt.buildList().add("bad", (dir / "bad.json").string());
+    rt.setSceneLoader(loader.sceneLoader());
+    ASSERT_TRUE(rt.loadSceneNow(*rt.buildList().byIndex(0)));
+    rt.loadScene("bad");
+    rt.frame(0.01f);
+    EXPECT_EQ(rt.sceneName(), "good");
+    EXPECT_NE(rt.find("Keep"), nullptr);
+    EXPECT_EQ(rt.find("X"), nullptr);
+    fs::remove_all(dir);
+}
