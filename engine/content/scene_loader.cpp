@@ -75,7 +75,7 @@ public:
     // Reads every recorded field; runs once the whole tree exists so references can be resolved.
     bool applyFields() {
         for (auto& p : pending_) {
-            LoadContext ctx{[&](std::string_view ref) { return resolve(p.scope, ref); }};
+            LoadContext ctx{[&](std::string_view ref) { return resolve(p.scope, p.scopeRoot, ref); }};
             for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
                 if (it.key() == "type" || it.key() == "enabled") continue;
                 std::string ptr = p.pointer + "/" + escapeKey(it.key());
@@ -111,6 +111,7 @@ private:
         std::string pointer;
         const Json* spec;
         Scope* scope;
+        GameObject* scopeRoot; // what "./" starts from
     };
 
     static std::string label(const Json& spec, GameObject* parent) {
@@ -211,7 +212,7 @@ private:
                 return fail(doc, pointer + "/enabled", obj.path(), "enabled must be true or false");
             comp->setEnabled(spec["enabled"].get<bool>());
         }
-        pending_.push_back({comp, &doc, pointer, &spec, scope});
+        pending_.push_back({comp, &doc, pointer, &spec, scope, scope->root});
         return true;
     }
 
@@ -253,13 +254,13 @@ private:
         return children(doc, spec, pointer, obj, scope);
     }
 
-    GameObject* resolve(Scope* scope, std::string_view ref) {
+    GameObject* resolve(Scope* scope, GameObject* root, std::string_view ref) {
         if (ref.starts_with("#")) {
             auto it = scope->ids.find(ref.substr(1));
             return it == scope->ids.end() ? nullptr : it->second;
         }
-        if (ref == ".") return scope->root;
-        if (ref.starts_with("./")) return scope->root ? scope->root->findChild(ref.substr(2)) : nullptr;
+        if (ref == ".") return root;
+        if (ref.starts_with("./")) return root ? root->findChild(ref.substr(2)) : nullptr;
         return rt_.findPath(ref);
     }
 
@@ -346,7 +347,7 @@ bool ContentLoader::loadScene(Runtime& runtime, const fs::path& file) {
     for (size_t i = 0; ok && i < objects.size(); ++i) {
         GameObject* made = nullptr;
         ok = build.place(*doc, objects[i], "/objects/" + std::to_string(i), nullptr, scope, made);
-        scope->root = nullptr; // top-level objects are not one prefab: "./" means the scene root
+        scope->root = nullptr; // in a scene, "./" starts from the top-level object it is written in
     }
     build.recordIds();
     if (ok) ok = build.applyFields();
