@@ -187,9 +187,10 @@ std::unique_ptr<PrefsStoreImpl> openFile(const fs::path& dataDir) {
         impl->path = file;
         const int rc =
             sqlite3_open_v2(file.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // A short wait rides out the support tool holding the file for a moment.
+        if (impl->db) sqlite3_busy_timeout(impl->db, 100);
         Judgement j = rc == SQLITE_OK ? judge(impl->db) : fromError(impl->db, rc);
         if (j.verdict == Verdict::Fresh || j.verdict == Verdict::Ours) {
-            sqlite3_busy_timeout(impl->db, 100);
             int skipped = 0;
             if (setUp(impl->db, j.verdict) && loadCache(impl->db, impl->cache, skipped) &&
                 sqlite3_prepare_v3(impl->db,

@@ -25,9 +25,9 @@ std::string_view prefTypeName(const PrefValue& value) {
 
 PrefsStoreImpl::~PrefsStoreImpl() {
     if (!db) return;
-    if (!unsaved.empty() && !saveUnsaved() && !failing)
-        log::warningf("cannot write save store {} ({}); the last changes are lost", path.string(),
-                      sqlite3_errmsg(db));
+    if (!unsaved.empty() && !saveUnsaved())
+        log::warningf("cannot write save store {} ({}); {} unsaved {} lost", path.string(),
+                      sqlite3_errmsg(db), unsaved.size(), unsaved.size() == 1 ? "change is" : "changes are");
     sqlite3_finalize(upsert);
     sqlite3_close_v2(db);
 }

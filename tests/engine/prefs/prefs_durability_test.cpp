@@ -94,8 +94,9 @@ void limitFileSize(rlim_t bytes) {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// Child side: the disk "fills up" twice. Returns a bit per check that failed, as the exit status.
-int writeThroughAFullDisk(const std::filesystem::path& dir) {
+// Child side: the disk "fills up" twice. Exits with a bit set per check that failed, without closing the
+// store, so only what the writes themselves saved is on disk.
+[[noreturn]] void writeThroughAFullDisk(const std::filesystem::path& dir) {
     log::setStderr(false);
     log::Capture capture;
     signal(SIGXFSZ, SIG_IGN); // past the limit a write fails with EFBIG, as on a full disk
@@ -120,7 +121,7 @@ int writeThroughAFullDisk(const std::filesystem::path& dir) {
     if (capture.countContaining("cannot write save store") != 2) failed |= 32; // a new failure is news
     limitFileSize(RLIM_INFINITY);
     store.setInt("Bike", 2); // the next good write catches up as well
-    return failed;
+    _exit(failed);
 }
 
 } // namespace
@@ -129,7 +130,7 @@ TEST(PrefsDurability, AFailingDiskKeepsValuesInMemoryAndCatchesUpLater) {
     TempDir dir;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(writeThroughAFullDisk(dir.path())); // _exit: no close, so no last-chance retry
+    if (child == 0) writeThroughAFullDisk(dir.path());
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
