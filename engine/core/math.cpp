@@ -29,7 +29,8 @@ float wrapDegrees(float degrees) {
     float r = std::fmod(degrees, 360.0f);
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;
-    return r;
+    return r + 0.0f; // never -0
+
 }
 
 float deltaAngle(float current, float target) {
