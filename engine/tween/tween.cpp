@@ -115,6 +115,7 @@ struct TweenSystem::PathTween {
     }
 
     void refresh() {
+        ++out.revision;
         const float d = currentDistance();
         const Vec3 here = curve.positionAt(d);
         if (isFinite(here)) out.position = here;

@@ -80,7 +80,8 @@ struct PathTweenSettings {
     // plays backwards. See the top of this file for infinity and NaN.
     float rate = 1.0f;
 
-    // Hand out a rotation whose forward (+z) looks along the path.
+    // Hand out a rotation whose forward (+z) looks along the path, towards its end even while playing
+    // backwards (a vehicle backing up keeps facing the way it came from).
     bool orient = false;
     // How far ahead the rotation looks; 0 looks along the tangent. Negative or non-finite reads as 0.
     float lookAhead = 0.0f;
@@ -106,6 +107,9 @@ struct TweenOutput {
     bool orient = false;
     Axes lockPosition;
     Axes lockRotation;
+    // Goes up whenever position or rotation change; an owner that applies the output only when this
+    // differs from the last one it applied leaves a paused tween's object free to be placed by others.
+    uint32_t revision = 0;
 
     // The position to apply: the tween's, with the owner's own coordinate on locked axes.
     Vec3 positionFor(const Vec3& ownPosition) const;

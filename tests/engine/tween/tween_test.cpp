@@ -76,6 +76,9 @@ TEST_F(TweenFixture, NegativeRatePlaysBackwardsAndHoldsAtTheStartWithoutCompleti
     EXPECT_EQ(tweens.distance(h), 0.0f);
     EXPECT_FALSE(tweens.isComplete(h));
     EXPECT_TRUE(tweens.isPlaying(h));
+    const uint32_t revision = tweens.output(h)->revision;
+    tweens.advance(1.0f); // holding at the start changes nothing for the owner to apply
+    EXPECT_EQ(tweens.output(h)->revision, revision);
     tweens.setRate(h, 1.0f);
     tweens.advance(1.0f);
     EXPECT_NEAR(tweens.distance(h), 6.0f, 1e-4f);
