@@ -1,0 +1,141 @@
+// The program as testers and level designers run it: exit codes, the headless runner, the save tool.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+struct CommandLine : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tg-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Result run(const std::string& args) {
+        std::string errFile = (dir / "stderr.txt").string();
+        std::string cmd = std::string(TWISTGRIP_BINARY) + " " + args + " 2>" + errFile;
+        Result r{};
+        FILE* p = ::popen(cmd.c_str(), "r");
+        std::array<char, 4096> buf;
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+        int status = ::pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream e(errFile);
+        r.err.assign(std::istreambuf_iterator<char>(e), {});
+        return r;
+    }
+    std::string data() const { return " --data-dir " + (dir / "data").string(); }
+};
+
+int lineCount(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+} // namespace
+
+TEST_F(CommandLine, HeadlessRunWritesTheStateDump) {
+    std::string dump = (dir / "state.json").string();
+    Result r = run("--headless --scene sample --frames 30 --dt 0.02 --dump-state " + dump + data());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(dump);
+    auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["scene"], "sample");
+    EXPECT_EQ(j["buildIndex"], 0);
+    EXPECT_EQ(j["frames"], 30);
+    EXPECT_NEAR(j["levelTime"].get<double>(), 0.6, 1e-4);
+    EXPECT_EQ(j["timeScale"], 1.0);
+    EXPECT_EQ(j["classWide"]["Pulse"]["flips"], 1);
+    bool sawMarker = false;
+    for (auto& o : j["objects"]) {
+        if (o["path"] != "Markers/Marker Right") continue;
+        sawMarker = true;
+        EXPECT_EQ(o["tag"], "Marker");
+        EXPECT_EQ(o["components"][0]["type"], "Spinner");
+        EXPECT_EQ(o["components"][0]["fields"]["speed"], -90.0);
+        // -90 degrees a second for 0.6 s
+        EXPECT_NEAR(o["rotation"][1].get<double>(), 306.0, 0.1);
+    }
+    EXPECT_TRUE(sawMarker);
+}
+
+TEST_F(CommandLine, ASceneFileOutsideTheBuildListRunsUnderItsOwnName) {
+    fs::path file = dir / "try.json";
+    std::ofstream(file) << R"({"scene": "trial", "objects": [{"name": "Thing"}]})";
+    std::string dump = (dir / "state.json").string();
+    Result r = run("--headless --scene " + file.string() + " --frames 1 --dump-state " + dump + data());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(dump);
+    auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["scene"], "trial");
+    EXPECT_EQ(j["buildIndex"], -1);
+}
+
+TEST_F(CommandLine, BadInputExitsTwoWithOneLine) {
+    fs::path broken = dir / "broken.json";
+    std::ofstream(broken) << "{\"scene\": \"b\",\n \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Nope\"}]}]}";
+    const struct {
+        std::string args;
+        std::string fragment;
+    } cases[] = {
+        {"--bogus", "error: "},
+        {"--frames -3", "error: --frames"},
+        {"--frames many", "error: --frames"},
+        {"--dt 0", "error: --dt"},
+        {"--headless --scene nowhere --frames 1", "error: no scene \"nowhere\""},
+        {"--headless --scene " + broken.string() + " --frames 1", "broken.json:2: object \"A\": unknown component"},
+        {"save frobnicate", "error: unknown save command"},
+        {"save set Coins int lots", "is not an int"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args + data());
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(lineCount(r.err), 1) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+TEST_F(CommandLine, SaveToolsSetShowGetAndReset) {
+    ASSERT_EQ(run("save set Coins int 1300" + data()).code, 0);
+    ASSERT_EQ(run("save set music float 0.25" + data()).code, 0);
+    ASSERT_EQ(run("save set level1Status string unlock" + data()).code, 0);
+    ASSERT_EQ(run("save set \"it's; DROP TABLE x\" string 'a b'" + data()).code, 0);
+    Result show = run("save show" + data());
+    ASSERT_EQ(show.code, 0) << show.err;
+    auto j = nlohmann::json::parse(show.out);
+    EXPECT_EQ(j["Coins"], (nlohmann::json{{"type", "int"}, {"value", 1300}}));
+    EXPECT_EQ(j["music"]["type"], "float");
+    EXPECT_NEAR(j["music"]["value"].get<double>(), 0.25, 1e-6);
+    EXPECT_EQ(j["level1Status"]["value"], "unlock");
+    EXPECT_EQ(j["it's; DROP TABLE x"]["value"], "a b");
+    Result get = run("save get Coins" + data());
+    EXPECT_EQ(nlohmann::json::parse(get.out)["value"], 1300);
+    EXPECT_EQ(run("save get Nothing" + data()).code, 1);
+    ASSERT_EQ(run("save reset" + data()).code, 0);
+    EXPECT_EQ(nlohmann::json::parse(run("save show" + data()).out), nlohmann::json::object());
+}
+
+TEST_F(CommandLine, LogFileGetsEveryLine) {
+    std::string logFile = (dir / "run.log").string();
+    Result r = run("--headless --scene nowhere --frames 1 --log " + logFile + data());
+    EXPECT_EQ(r.code, 2);
+    std::ifstream in(logFile);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, r.err);
+}
