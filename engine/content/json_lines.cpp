@@ -1,6 +1,8 @@
 #include "engine/content/json_lines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdlib>
 
 namespace tg {
@@ -9,12 +11,12 @@ namespace {
 
 class Parser {
 public:
-    Parser(std::string_view text, JsonWithLines& out) : s_(text), out_(out) {}
+    Parser(std::string_view text, std::unordered_map<std::string, int>& lines) : s_(text), lines_(lines) {}
 
-    bool run(std::string& error) {
+    bool run(nlohmann::json& out, std::string& error) {
         skipSpace();
         std::string pointer;
-        if (!value(out_.value, pointer, 0)) return fail(error);
+        if (!value(out, pointer, 0)) return fail(error);
         skipSpace();
         if (pos_ < s_.size()) {
             what_ = "unexpected text after the end of the document";
@@ -62,7 +64,7 @@ private:
         if (depth > 128) return err("nesting too deep");
         skipSpace();
         if (pos_ >= s_.size()) return err("unexpected end of file");
-        out_.lines[pointer] = line_;
+        lines_[pointer] = line_;
         char c = s_[pos_];
         if (c == '{') return object(v, pointer, depth);
         if (c == '[') return array(v, pointer, depth);
@@ -231,7 +233,7 @@ private:
     }
 
     std::string_view s_;
-    JsonWithLines& out_;
+    std::unordered_map<std::string, int>& lines_;
     size_t pos_ = 0;
     int line_ = 1;
     std::string what_;
@@ -240,9 +242,15 @@ private:
 } // namespace
 
 int JsonWithLines::lineOf(std::string pointer) const {
+    if (!linesReady_) {
+        linesReady_ = true;
+        nlohmann::json ignored;
+        std::string error;
+        Parser(text, lines_).run(ignored, error);
+    }
     for (;;) {
-        auto it = lines.find(pointer);
-        if (it != lines.end()) return it->second;
+        auto it = lines_.find(pointer);
+        if (it != lines_.end()) return it->second;
         if (pointer.empty()) return 1;
         size_t slash = pointer.rfind('/');
         pointer = slash == std::string::npos ? std::string() : pointer.substr(0, slash);
@@ -251,9 +259,34 @@ int JsonWithLines::lineOf(std::string pointer) const {
 
 bool parseJsonWithLines(std::string_view text, JsonWithLines& out, std::string& error) {
     out.value = nullptr;
-    out.lines.clear();
-    Parser p(text, out);
-    return p.run(error);
+    out.text = std::string(text);
+    out.lines_.clear();
+    out.linesReady_ = false;
+    // The fast reader first; ours, which knows lines, only to word a syntax error. Duplicate keys are an
+    // error in our files, and only our reader sees them, so it also runs when the fast one found nothing.
+    bool duplicate = false;
+    std::vector<std::vector<std::string>> keys; // per open object, its keys so far
+    nlohmann::json::parser_callback_t watch = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using E = nlohmann::json::parse_event_t;
+        if (event == E::object_start) {
+            keys.emplace_back();
+        } else if (event == E::object_end) {
+            if (!keys.empty()) keys.pop_back();
+        } else if (event == E::key && !keys.empty()) {
+            const auto& k = parsed.get_ref<const std::string&>();
+            auto& seen = keys.back();
+            if (std::find(seen.begin(), seen.end(), k) != seen.end()) duplicate = true;
+            seen.push_back(k);
+        }
+        return true;
+    };
+    out.value = nlohmann::json::parse(out.text, watch, false);
+    if (!out.value.is_discarded() && !duplicate) return true;
+    nlohmann::json parsed;
+    out.linesReady_ = true;
+    if (!Parser(out.text, out.lines_).run(parsed, error)) return false;
+    out.value = std::move(parsed);
+    return true;
 }
 
 } // namespace tg

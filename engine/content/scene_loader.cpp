@@ -80,12 +80,14 @@ public:
                 if (it.key() == "type" || it.key() == "enabled") continue;
                 std::string ptr = p.pointer + "/" + escapeKey(it.key());
                 const FieldDesc* f = p.component->classDesc().field(it.key());
-                std::string where = "object \"" + p.component->gameObject().path() + "\", component \"" +
-                                    p.component->classDesc().name + "\", field \"" + it.key() + "\"";
-                if (!f) return failAt(*p.doc, ptr, where + ": unknown field");
+                auto where = [&] {
+                    return "object \"" + p.component->gameObject().path() + "\", component \"" +
+                           p.component->classDesc().name + "\", field \"" + it.key() + "\"";
+                };
+                if (!f) return failAt(*p.doc, ptr, where() + ": unknown field");
                 std::string e;
                 if (!f->set(static_cast<void*>(p.component), it.value(), ctx, e))
-                    return failAt(*p.doc, ptr, where + ": " + e);
+                    return failAt(*p.doc, ptr, where() + ": " + e);
             }
         }
         return true;

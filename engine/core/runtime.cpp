@@ -52,9 +52,16 @@ GameObject& Runtime::createObject(std::string name, GameObject* parent) {
     return ref;
 }
 
+// Tag lists stay sorted by creation order, so finding the first showing one needs no scan of the scene.
+void Runtime::untag(GameObject& object, const std::string& tag) {
+    auto& list = tags_[tag];
+    auto at = std::lower_bound(list.begin(), list.end(), &object,
+                               [](GameObject* a, GameObject* b) { return a->sequence_ < b->sequence_; });
+    if (at != list.end() && *at == &object) list.erase(at);
+}
+
 void Runtime::onTagChanged(GameObject& object, const std::string& oldTag) {
-    auto& from = tags_[oldTag];
-    std::erase(from, &object);
+    untag(object, oldTag);
     auto& to = tags_[object.tag_];
     auto at = std::lower_bound(to.begin(), to.end(), &object,
                                [](GameObject* a, GameObject* b) { return a->sequence_ < b->sequence_; });
@@ -149,13 +156,17 @@ void Runtime::sleepComponent(Component& c) {
 }
 
 void Runtime::addHooks(Component& c) {
+    // Frame hooks begin after the start hook, so the frame loops need no check of their own.
+    if (!c.started_) {
+        if (std::find(pendingStart_.begin(), pendingStart_.end(), &c) == pendingStart_.end())
+            pendingStart_.push_back(&c);
+        return;
+    }
     for (int l = 0; l < 3; ++l) {
         if (!(c.desc_->hooks & kHookBit[l]) || c.hookSlot_[l] >= 0) continue;
         c.hookSlot_[l] = static_cast<int>(hooks_[l].size());
         hooks_[l].push_back(&c);
     }
-    if (!c.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), &c) == pendingStart_.end())
-        pendingStart_.push_back(&c);
 }
 
 void Runtime::removeHooks(Component& c) {
@@ -320,7 +331,7 @@ void Runtime::eraseObject(GameObject& object) {
             c.destroying_ = true;
             if (c.awoken_) c.onDestroy();
         }
-        std::erase(tags_[o.tag_], &o);
+        untag(o, o.tag_);
     });
     std::unique_ptr<GameObject>* slot = ownerSlot(object);
     if (!slot) return;
@@ -366,23 +377,25 @@ void Runtime::runStarts() {
         if (!c || c->started_ || !c->live_) continue;
         c->started_ = true;
         c->start();
+        if (c->live_) addHooks(*c);
     }
     std::erase_if(pendingStart_, [](Component* c) { return !c || c->started_; });
 }
 
-void Runtime::runHook(int l) {
-    auto& list = hooks_[l];
-    // Components that wake during the pass are appended and wait for their start.
+template <int L> void Runtime::runHook() {
+    auto& list = hooks_[L];
+    // Components started during the pass are appended and get their first call in this same pass.
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (!c || !c->started_) continue;
-        switch (l) {
-        case kFixed: c->fixedUpdate(); break;
-        case kUpdate: c->update(); break;
-        default: c->lateUpdate(); break;
-        }
+        if (!c) continue;
+        if constexpr (L == kFixed)
+            c->fixedUpdate();
+        else if constexpr (L == kUpdate)
+            c->update();
+        else
+            c->lateUpdate();
     }
-    compactHooks(l);
+    compactHooks(L);
 }
 
 void Runtime::setTimeScale(float scale) {
@@ -407,7 +420,7 @@ void Runtime::frame(float realDt) {
     while (physicsAccumulator_ >= kPhysicsStep - 1e-6f) {
         physicsAccumulator_ -= kPhysicsStep;
         deltaTime_ = kPhysicsStep;
-        runHook(kFixed);
+        runHook<kFixed>();
         for (auto& s : services_) s->physicsStep(*this, kPhysicsStep);
     }
 
@@ -416,11 +429,11 @@ void Runtime::frame(float realDt) {
     scheduler_.advance(deltaTime_);
     levelTime_ += deltaTime_;
     runStarts();
-    runHook(kUpdate);
+    runHook<kUpdate>();
     // 3. Deferred calls and routines.
     scheduler_.runDue();
     // 4. After-frame hooks.
-    runHook(kLate);
+    runHook<kLate>();
     // 5. Rendering.
     for (auto& s : services_) s->render(*this);
     // 6. End of frame.

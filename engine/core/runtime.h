@@ -158,7 +158,8 @@ private:
     void addHooks(Component& c);
     void removeHooks(Component& c);
     void runStarts();
-    void runHook(int list);
+    template <int L> void runHook();
+    void untag(GameObject& object, const std::string& tag);
     void compactHooks(int list);
     void finishDestroys();
     void eraseObject(GameObject& object);

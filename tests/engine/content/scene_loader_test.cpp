@@ -148,6 +148,8 @@ TEST_F(SceneFiles, AWrongFileNeverHalfLoads) {
         {"duplicate id", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"id\": \"x\"}, {\"name\": \"B\", \"id\": \"x\"}]}",
          "id \"x\" is used twice"},
         {"no name", "{\"objects\": []}", "the scene needs a \"scene\" name"},
+        {"duplicate key", "{\"scene\": \"s\",\n\"objects\": [{\"name\": \"A\",\n \"name\": \"B\"}]}",
+         "bad.json:3: key \"name\" appears twice"},
         {"not an object", "[1, 2]", "a scene file holds"},
         {"missing file", nullptr, "cannot read"},
     };
