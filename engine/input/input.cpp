@@ -186,7 +186,7 @@ void InputState::endEvents() {
         if (t.finger == 0) primaryDelta += delta;
     }
     mouseX_ = (mouseDx_ + primaryDelta.x) * settings_.mouseSensitivity;
-    mouseY_ = -(mouseDy_ + primaryDelta.y) * settings_.mouseSensitivity;
+    mouseY_ = 0.0f - (mouseDy_ + primaryDelta.y) * settings_.mouseSensitivity; // no -0 in dumps
 }
 
 const InputState::KeyState* InputState::findKey(std::string_view name) const {
