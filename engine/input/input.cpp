@@ -235,8 +235,7 @@ int InputState::digitalDirection(AxisName axis) const {
 }
 
 void InputState::complainOnce(std::string_view kind, std::string_view name) const {
-    if (complained_.contains(name)) return;
-    complained_.emplace(name);
+    if (!complained_.insert(fmt::format("{} {}", kind, name)).second) return;
     if (kind == "axis")
         log::errorf("input: no axis is named '{}'; use Horizontal, Vertical, Mouse X or Mouse Y", name);
     else

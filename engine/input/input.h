@@ -141,8 +141,9 @@ public:
     bool getKey(std::string_view name) const;
     bool getKeyUp(std::string_view name) const;
 
-    // "Horizontal", "Vertical" (-1..1, ramped; arrows, WASD, d-pad, left stick) and "Mouse X" (pointer motion
-    // this frame x mouseSensitivity; right positive). An unknown name reads 0 and logs once.
+    // "Horizontal", "Vertical" (-1..1, ramped; arrows, WASD, d-pad, left stick), "Mouse X" and "Mouse Y"
+    // (mouse motion plus finger 0's this frame, in pixels x mouseSensitivity; right and up are positive).
+    // An unknown name reads 0 and logs once.
     float getAxis(std::string_view name) const;
     // Like getAxis with the keys unramped: -1, 0 or 1, or the analog value when that is larger.
     float getAxisRaw(std::string_view name) const;
@@ -220,7 +221,7 @@ private:
     int screenWidth_ = 1280, screenHeight_ = 720;
     UiSink uiSink_;
     mutable std::set<std::string, std::less<>> checkedKeys_; // names looked up once with isKeyName
-    mutable std::set<std::string, std::less<>> complained_;  // unknown axis and button names, logged
+    mutable std::set<std::string> complained_;               // "axis Steer", "button Fire1": logged once
 };
 
 } // namespace tg

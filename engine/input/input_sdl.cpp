@@ -59,13 +59,16 @@ SdlInput::SdlInput(float deadZone) : deadZone_(deadZone) {}
 SdlInput::~SdlInput() {
     if (controller_) SDL_GameControllerClose(controller_);
     if (accelerometer_) SDL_SensorClose(accelerometer_);
+    if (subsystemsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
 }
 
 void SdlInput::open() {
+    if (subsystemsStarted_) return;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
         log::warningf("input: no controllers or sensors ({})", SDL_GetError());
         return;
     }
+    subsystemsStarted_ = true;
     for (int i = 0; i < SDL_NumSensors() && !accelerometer_; ++i) {
         if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
         accelerometer_ = SDL_SensorOpen(i);

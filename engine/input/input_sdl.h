@@ -54,6 +54,7 @@ private:
     float windowY(int y) const;
 
     float deadZone_;
+    bool subsystemsStarted_ = false;
     int windowWidth_ = 1280, windowHeight_ = 720;
     std::vector<std::string> heldKeys_;
     std::vector<Finger> fingers_;
