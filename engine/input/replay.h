@@ -1,0 +1,83 @@
+#pragma once
+// Replays: input events stamped with the time of the frame they belong to, one a line in a text file
+// (docs/replay-format.md), read back and released frame by frame.
+//
+// Times are seconds of unscaled run time: the start time of a frame is the sum of the real durations of
+// the frames before it (0 for the first frame). Game time would stand still while the game is paused, and
+// events from many frames would then fall into one.
+//
+// Frame rule: an event at time t is applied in the first frame whose start time is >= t. The recorder stamps
+// each event with the start time of the frame that applies it, so the event lands in that same frame again.
+#include "engine/input/input.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tg {
+
+struct TimedEvent {
+    double time = 0; // seconds of unscaled run time, >= 0
+    InputEvent event;
+    bool operator==(const TimedEvent&) const = default;
+};
+
+// Parses replay text. On the first bad line logs "error: FILE:LINE: <what is wrong>" and returns nothing:
+// a replay is used whole or not at all. fileName only names the file in that line.
+std::optional<std::vector<TimedEvent>> parseReplay(std::string_view text, std::string_view fileName);
+// Reads and parses a replay file; an unreadable file logs "error: FILE: cannot read replay".
+std::optional<std::vector<TimedEvent>> readReplay(const std::string& path);
+
+// One event as the text after the time: "key down left shift", "touch up 0 0.5 0.25".
+std::string formatEvent(const InputEvent& event);
+// Time as written: rounded down to the microsecond, trailing zeros dropped ("1.016666", "2").
+std::string formatTime(double seconds);
+// The whole file, one "<time> <event>" line each, with a header comment.
+std::string formatReplay(std::span<const TimedEvent> events);
+// Writes formatReplay to path; false and an error line when it cannot be written.
+bool writeReplay(const std::string& path, std::span<const TimedEvent> events);
+
+// Hands a replay's events to the frames they belong to.
+class ReplayPlayer {
+public:
+    ReplayPlayer() = default;
+    // events in non-decreasing time, as parseReplay gives them.
+    explicit ReplayPlayer(std::vector<TimedEvent> events) : events_(std::move(events)) {}
+
+    // The events due by a frame that starts at frameStart (seconds of unscaled run time): every event not
+    // yet released whose time is <= frameStart. Call once per frame with growing times.
+    std::span<const TimedEvent> release(double frameStart);
+    // Every event has been released.
+    bool finished() const { return next_ >= events_.size(); }
+    // Time of the last event (0 when empty).
+    double endTime() const { return events_.empty() ? 0 : events_.back().time; }
+
+private:
+    std::vector<TimedEvent> events_;
+    size_t next_ = 0;
+};
+
+// Keeps what a person does (the events of the SDL translation) with the start time of the frame that
+// applies them, so a replay of the recording gives the same InputState frame by frame.
+class Recorder {
+public:
+    // Call before recording a frame's events; frameStart in seconds of unscaled run time, growing.
+    void beginFrame(double frameStart) {
+        frameStart_ = frameStart;
+        frameFirst_ = events_.size();
+    }
+    // Records one event of the current frame. Within a frame, mouse motion adds up and a later tilt or axis
+    // value replaces an earlier one, since only the frame's sum or last value reaches the state.
+    void record(const InputEvent& event);
+    const std::vector<TimedEvent>& events() const { return events_; }
+    bool write(const std::string& path) const { return writeReplay(path, events_); }
+
+private:
+    double frameStart_ = 0;
+    size_t frameFirst_ = 0; // index of the current frame's first event
+    std::vector<TimedEvent> events_;
+};
+
+} // namespace tg
