@@ -135,11 +135,16 @@ TEST_F(SynthClips, LoopsRunOnAcrossTheirSeamAndOneShotsStartAndEndSilent) {
             EXPECT_LT(std::fabs(s.back()), 0.01f);
             continue;
         }
+        // Across the seam the waveform's slope carries on as it does between any two samples: the change of
+        // step there is no bigger than typical changes of step.
+        const std::size_t n = s.size();
+        auto at = [&](std::size_t i) { return s[i % n]; };
         double sum = 0;
-        for (std::size_t i = 1; i < s.size(); ++i)
-            sum += double(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
-        const auto typicalStep = static_cast<float>(std::sqrt(sum / static_cast<double>(s.size() - 1)));
-        EXPECT_LE(std::fabs(s.front() - s.back()), 4.0f * typicalStep);
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            sum += std::pow(at(i + 1) - 2 * at(i) + at(i - 1), 2);
+        const auto typical = static_cast<float>(std::sqrt(sum / static_cast<double>(n - 2)));
+        for (std::size_t i : {n - 1, n})
+            EXPECT_LE(std::fabs(at(i + 1) - 2 * at(i) + at(i - 1)), 4.0f * typical);
     }
 }
 

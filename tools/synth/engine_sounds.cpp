@@ -38,7 +38,7 @@ Buffer firingPulse(const EngineVoice& voice, float offset, float amplitude, Nois
     float longest = voice.noiseTau;
     for (const Ring& ring : voice.rings)
         longest = std::max(longest, ring.tau);
-    Buffer pulse(samplesFor(6.0f * longest, kRate) + 2);
+    Buffer pulse(samplesFor(8.0f * longest, kRate) + 2);
     Svf burstTone;
     burstTone.set(voice.noiseCutoff, 0.7f, kRate);
     // Each bang rings a little differently, as a real engine's do.
@@ -77,9 +77,11 @@ Clip engineLoop(const EngineVoice& voice) {
     tone.set(voice.lowpass, 0.7f, kRate);
     OnePole dc;
     dc.setCutoff(25.0f, kRate);
-    processCircular(loop, [&](float x) { return dc.highpass(tone.low(x)); });
+    processCircular(loop, [&](float x) { return tone.low(x); });
     normalise(loop, 1.0f);
     softClip(loop, voice.drive);
+    // The pulses are lopsided, so the saturation leaves an offset to take out.
+    processCircular(loop, [&](float x) { return dc.highpass(x); });
     normalise(loop, 0.85f);
     return {{}, kRate, true, std::move(loop)};
 }

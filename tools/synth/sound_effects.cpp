@@ -49,16 +49,17 @@ Clip crash() {
     struct Mode {
         float hz, tau, amplitude;
     };
-    const Mode modes[] = {{387, 0.45f, 0.8f},  {842, 0.35f, 0.7f},  {1375, 0.28f, 0.6f}, {1913, 0.22f, 0.5f},
-                          {2741, 0.17f, 0.4f}, {3570, 0.12f, 0.3f}, {4410, 0.09f, 0.25f}};
+    const Mode modes[] = {{387, 0.32f, 0.8f},   {842, 0.25f, 0.7f},  {1375, 0.2f, 0.6f},
+                          {1913, 0.15f, 0.5f},  {2741, 0.12f, 0.4f}, {3570, 0.085f, 0.3f},
+                          {4410, 0.065f, 0.25f}};
     const std::pair<float, float> impacts[] = {
         {0.0f, 1.0f}, {0.06f, 0.6f}, {0.13f, 0.8f}, {0.31f, 0.45f}, {0.52f, 0.3f}};
     for (const auto& [when, strength] : impacts) {
         for (const Mode& mode : modes) {
-            const float hz = mode.hz * (1.0f + 0.04f * noise.white());
+            const float hz = mode.hz * (1.0f + 0.06f * noise.white());
             const float amplitude = strength * mode.amplitude * noise.range(0.5f, 1.0f);
             const std::size_t start = samplesFor(when, kRate);
-            const std::size_t end = std::min(out.size(), start + samplesFor(5.0f * mode.tau, kRate));
+            const std::size_t end = std::min(out.size(), start + samplesFor(8.0f * mode.tau, kRate));
             for (std::size_t i = start; i < end; ++i) {
                 const float t = timeAt(i - start);
                 out[i] += 0.35f * amplitude * std::sin(kTwoPi * hz * t) * attackDecay(t, 0.0005f, mode.tau);
@@ -105,8 +106,9 @@ Clip coin() {
 }
 
 Clip jumpShout() {
-    // "Hey": breath through the vocal tract for the h, then a buzzing voice through four formant filters that
-    // glide from the e of "hey" towards its closing i.
+    // "Hey": breath through the vocal tract for the h, then a buzzing voice through a cascade of four formant
+    // resonators (each flat below its peak, so together they give the vowel's natural balance) that glide
+    // from the e of "hey" towards its closing i.
     Buffer out(samplesFor(0.55f, kRate));
     Noise noise(41);
     const Curve pitch{{0.0f, 190}, {0.08f, 245}, {0.2f, 255}, {0.38f, 225}, {0.55f, 165}};
@@ -117,8 +119,9 @@ Clip jumpShout() {
                               {{0.0f, 2550}, {0.26f, 2650}, {0.42f, 2900}},
                               {{0.0f, 3500}}};
     const float bandwidth[] = {90, 110, 160, 250};
-    const float gain[] = {1.0f, 0.7f, 0.4f, 0.25f};
     Svf tract[4];
+    OnePole dc;
+    dc.setCutoff(60, kRate);
     Oscillator glottis(Oscillator::Wave::Saw);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = timeAt(i);
@@ -130,13 +133,15 @@ Clip jumpShout() {
         const float vibrato = 1.0f + 0.012f * std::sin(kTwoPi * 5.5f * t);
         const float source =
             voicing.at(t) * glottis.next(pitch.at(t) * vibrato, kRate) + 0.6f * breath.at(t) * noise.white();
-        float s = 0.0f;
-        for (int f = 0; f < 4; ++f)
-            s += gain[f] * tract[f].band(source);
+        float s = source;
+        for (Svf& formant : tract)
+            s = formant.low(s);
         out[i] = s;
     }
     normalise(out, 1.0f);
     softClip(out, 1.5f);
+    for (float& x : out)
+        x = dc.highpass(x);
     return oneShot(std::move(out), 0.89f, 0.03f);
 }
 
@@ -187,24 +192,28 @@ Clip firework() {
 }
 
 Clip boost() {
+    // A whoosh: darkened noise through a steep band that sweeps up fast and settles slowly, over a jet roar.
     Buffer out(samplesFor(1.6f, kRate));
     Noise noise(61);
-    const Curve centre{{0.0f, 250}, {0.35f, 2600}, {1.6f, 700}};
+    const Curve centre{{0.0f, 300}, {0.3f, 2200}, {0.7f, 1400}, {1.6f, 500}};
     const Curve level{{0.0f, 0}, {0.15f, 1}, {1.2f, 0.8f}, {1.6f, 0}};
     const Curve jetPitch{{0.0f, 90}, {0.4f, 150}, {1.6f, 120}};
-    Svf rush, rushHigh, roar, jetTone;
-    roar.set(180, 0.7f, kRate);
+    Svf rushA, rushB, roar, jetTone;
+    roar.set(150, 0.7f, kRate);
     jetTone.set(600, 0.7f, kRate);
+    OnePole darken;
+    darken.setCutoff(1500, kRate);
     Oscillator jet(Oscillator::Wave::Saw);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = timeAt(i);
         if (i % 16 == 0) {
-            rush.set(centre.at(t), 1.2f, kRate);
-            rushHigh.set(1.9f * centre.at(t), 2.0f, kRate);
+            rushA.set(centre.at(t), 2.0f, kRate);
+            rushB.set(centre.at(t), 2.0f, kRate);
         }
-        const float n = noise.white();
-        const float s = rush.band(n) + 0.5f * rushHigh.band(n) + 1.6f * roar.low(noise.white()) +
-                        0.15f * jetTone.low(jet.next(jetPitch.at(t), kRate));
+        const float white = noise.white();
+        const float rush = rushB.band(rushA.band(darken.lowpass(white) + 0.2f * white));
+        const float s = 3.0f * rush + 0.8f * roar.low(noise.white()) +
+                        0.1f * jetTone.low(jet.next(jetPitch.at(t), kRate));
         out[i] = level.at(t) * s;
     }
     return oneShot(std::move(out), 0.85f, 0.05f);
@@ -266,9 +275,12 @@ Clip skid() {
                       0.012f * loopSine(7, i, length, 2.0f) + 0.006f * loopSine(46, i, length));
     roundToWholeCycles(frequency, kRate);
     Noise noise(81);
-    Svf hissTone;
-    hissTone.set(3500, 0.8f, kRate);
-    Buffer out = noiseLoop(length, noise, [&](float x) { return 0.25f * hissTone.band(x); });
+    Svf hissTone, rasp;
+    hissTone.set(2500, 0.8f, kRate);
+    rasp.set(960, 10.0f, kRate);
+    Buffer out = noiseLoop(length, noise, [&](float x) { return 0.15f * hissTone.band(x); });
+    // Noise in a narrow band under the tone roughens it from a whistle into rubber on tarmac.
+    const Buffer rough = noiseLoop(length, noise, [&](float x) { return 2.0f * rasp.band(x); });
     double phase = 0.0;
     for (std::size_t i = 0; i < length; ++i) {
         const auto p = static_cast<float>(phase);
@@ -276,7 +288,7 @@ Clip skid() {
                            0.25f * std::sin(3.0f * kTwoPi * p) + 0.1f * std::sin(5.0f * kTwoPi * p);
         const float flutter = 0.75f + 0.15f * loopSine(5, i, length) + 0.1f * loopSine(13, i, length, 0.7f) +
                               0.06f * loopSine(37, i, length, 1.9f);
-        out[i] += 0.5f * flutter * tone;
+        out[i] += flutter * (0.5f * tone + rough[i]);
         phase += frequency[i] / kRate;
         phase -= std::floor(phase);
     }
