@@ -3,7 +3,11 @@
 // loops have no seam.
 #include "tools/synth/recipes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace tg::synth::recipes {
 
@@ -16,7 +20,6 @@ struct Note {
     float beat;
     float beats;
     int pitch;
-    float velocity = 1.0f;
 };
 
 // One instrument's part of a song: a loop buffer on the song's beat grid.
@@ -201,7 +204,7 @@ Clip musicMenu() {
             drumPart.add(metal(noise, 0.025f), at + 0.5f * static_cast<float>(e), e % 2 ? 0.1f : 0.18f);
     }
     for (const Note& n : tune)
-        leadPart.add(bell(midiToHz(static_cast<float>(n.pitch)), n.beats * beat), n.beat, n.velocity);
+        leadPart.add(bell(midiToHz(static_cast<float>(n.pitch)), n.beats * beat), n.beat);
     echoCircular(leadPart.samples(), static_cast<std::size_t>(std::lround(0.75f * beat * kRate)), 0.35f,
                  0.35f);
     return {
@@ -257,7 +260,7 @@ Clip musicRace() {
         if (bar % 4 == 0) drumPart.add(metal(noise, 0.7f), at, 0.35f);
     }
     for (const Note& n : tune)
-        leadPart.add(lead(midiToHz(static_cast<float>(n.pitch)), n.beats * beat), n.beat, n.velocity);
+        leadPart.add(lead(midiToHz(static_cast<float>(n.pitch)), n.beats * beat), n.beat);
     echoCircular(leadPart.samples(), static_cast<std::size_t>(std::lround(0.75f * beat * kRate)), 0.3f, 0.3f);
     return {
         {},

@@ -4,13 +4,13 @@
 
 namespace tg::synth::recipes {
 
-// Engine layers (sound_effects.cpp): loops of whole firing cycles.
+// Engine layers, loops of whole firing cycles, and the gear change (engine_sounds.cpp).
 Clip engineIdle();
 Clip engineLow();
 Clip engineHigh();
+Clip gearSwitch();
 
 // One-shots and effect loops (sound_effects.cpp).
-Clip gearSwitch();
 Clip crash();
 Clip coin();
 Clip jumpShout();
