@@ -1,0 +1,28 @@
+#pragma once
+// The recipes behind clipRecipes(); internal to the synthesiser.
+#include "tools/synth/clips.h"
+
+namespace tg::synth::recipes {
+
+// Engine layers, loops of whole firing cycles, and the gear change (engine_sounds.cpp).
+Clip engineIdle();
+Clip engineLow();
+Clip engineHigh();
+Clip gearSwitch();
+
+// One-shots and effect loops (sound_effects.cpp).
+Clip crash();
+Clip coin();
+Clip jumpShout();
+Clip firework();
+Clip boost();
+Clip siren();
+Clip buttonClick();
+Clip skid();
+Clip gravelRoll();
+
+// Music loops (music.cpp).
+Clip musicMenu();
+Clip musicRace();
+
+} // namespace tg::synth::recipes
