@@ -3,6 +3,7 @@
 #include "engine/content/scene_loader.h"
 #include "engine/content/state_dump.h"
 #include "engine/core/log.h"
+#include "engine/input/input_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/register.h"
 
@@ -58,6 +59,14 @@ int runGame(const Options& o) {
     rt.setSceneLoader(content.sceneLoader());
     rt.addService(std::make_unique<PrefsService>(
         PrefsStore::open(o.dataDir.empty() ? defaultDataDir() : fs::path(o.dataDir))));
+
+    auto& input = rt.addService(std::make_unique<InputService>());
+    if (!o.replay.empty()) {
+        auto events = readReplay(o.replay);
+        if (!events) return 2;
+        input.setReplay(std::move(*events));
+    }
+    if (!o.record.empty()) input.startRecording(o.record);
 
     SceneEntry first;
     if (!pickScene(o, content, rt.buildList(), first)) return 2;

@@ -88,6 +88,8 @@ TEST_F(CommandLine, ASceneFileOutsideTheBuildListRunsUnderItsOwnName) {
 }
 
 TEST_F(CommandLine, BadInputExitsTwoWithOneLine) {
+    fs::path badReplay = dir / "bad.replay";
+    std::ofstream(badReplay) << "0 key down space\n0.5 key sideways space\n";
     fs::path broken = dir / "broken.json";
     std::ofstream(broken) << "{\"scene\": \"b\",\n \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Nope\"}]}]}";
     const struct {
@@ -101,6 +103,8 @@ TEST_F(CommandLine, BadInputExitsTwoWithOneLine) {
         {"--headless --scene nowhere --frames 1", "error: no scene \"nowhere\""},
         {"--headless --scene " + broken.string() + " --frames 1", "broken.json:2: object \"A\": unknown component"},
         {"save frobnicate", "error: unknown save command"},
+        {"--headless --scene sample --frames 1 --replay " + badReplay.string(), "bad.replay:2: "},
+        {"--replay /nonexistent/file", "error: --replay"},
         {"save set Coins int lots", "is not an int"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,49 @@
+#pragma once
+// Input as a runtime service: components read runtime().service<InputService>()->state(). Each frame it
+// applies what the device produced (queued by the window), then the replay's events due at the frame's
+// start, and records what a person did when asked to.
+#include "engine/core/service.h"
+#include "engine/input/input.h"
+#include "engine/input/replay.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tg {
+
+class InputService : public Service {
+public:
+    explicit InputService(InputSettings settings = {}) : state_(settings) {}
+    ~InputService() override;
+
+    InputState& state() { return state_; }
+    const InputState& state() const { return state_; }
+
+    // Plays a recorded stream, frame for frame.
+    void setReplay(std::vector<TimedEvent> events) { replay_ = ReplayPlayer(std::move(events)); }
+    bool replayFinished() const { return !replay_ || replay_->finished(); }
+    // Records device events into path, written when the service goes (or on writeRecording).
+    void startRecording(std::string path) {
+        recordPath_ = std::move(path);
+        recorder_.emplace();
+    }
+    bool writeRecording();
+    // An event from the device for the coming frame (the window's event pump calls this).
+    void queue(InputEvent event) { queued_.push_back(std::move(event)); }
+    // Seconds of unscaled run time at the start of the current frame.
+    double runTime() const { return frameStart_; }
+
+    void beginFrame(Runtime& runtime, float realDt) override;
+
+private:
+    InputState state_;
+    std::optional<ReplayPlayer> replay_;
+    std::optional<Recorder> recorder_;
+    std::string recordPath_;
+    std::vector<InputEvent> queued_;
+    double frameStart_ = 0;
+    double nextStart_ = 0;
+};
+
+} // namespace tg
