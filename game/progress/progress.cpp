@@ -1,0 +1,40 @@
+#include "game/progress/progress.h"
+
+#include <charconv>
+
+namespace tg::game::keys {
+
+std::string levelStatus(int level) { return "level" + std::to_string(level) + "Status"; }
+
+int levelNumberOfScene(std::string_view name) {
+    constexpr std::string_view prefix = "level";
+    if (!name.starts_with(prefix)) return 0;
+    std::string_view digits = name.substr(prefix.size());
+    // "level01" or "level+3" are not level scenes.
+    if (digits.empty() || digits.size() > 2 || digits[0] == '0') return 0;
+    int n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
+    return n >= 1 && n <= 20 ? n : 0;
+}
+
+std::optional<std::string> statusKeyForScene(std::string_view sceneName) {
+    int n = levelNumberOfScene(sceneName);
+    if (n == 0) return std::nullopt;
+    return levelStatus(n);
+}
+
+} // namespace tg::game::keys
+
+namespace tg::game {
+
+void addCoins(PrefsStore& store, int amount) { store.setInt(keys::kCoins, store.getInt(keys::kCoins) + amount); }
+
+bool spendCoins(PrefsStore& store, int price) {
+    int balance = store.getInt(keys::kCoins);
+    if (balance < price) return false;
+    store.setInt(keys::kCoins, balance - price);
+    return true;
+}
+
+} // namespace tg::game

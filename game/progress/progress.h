@@ -1,0 +1,44 @@
+#pragma once
+// Every key the game keeps in the save store, and the few rules around them. No other file spells a key.
+#include "engine/prefs/prefs_store.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tg::game::keys {
+
+inline constexpr std::string_view kLevel = "level";                     // int: build index of the next level
+inline constexpr std::string_view kCoins = "Coins";                     // int: coin balance, never negative
+inline constexpr std::string_view kUBike1 = "UBike1";                   // int: 1 = second bike bought
+inline constexpr std::string_view kUBike2 = "UBike2";                   // int: 1 = third bike bought
+inline constexpr std::string_view kBike = "Bike";                       // int: chosen bike 1..3, 0 = none yet
+inline constexpr std::string_view kMusicStatus = "MusicStatus";         // string: "ON" / "OFF"
+inline constexpr std::string_view kSoundStatus = "SoundStatus";         // string: "ON" / "OFF"
+inline constexpr std::string_view kSFX = "SFX";                         // int: 1 on, 0 off
+inline constexpr std::string_view kBackgroundSound = "BackgroundSound"; // int: 1 on, 0 off
+inline constexpr std::string_view kMusic = "music";                     // float: music volume, default 0.5
+inline constexpr std::string_view kSound = "sound";                     // float: effects volume, default 0.5
+inline constexpr std::string_view kIsGameOver = "isGameOver";           // int: 1 = end screen shows game over
+
+inline constexpr std::string_view kOn = "ON";
+inline constexpr std::string_view kOff = "OFF";
+inline constexpr std::string_view kUnlock = "unlock"; // a level's status once completed
+
+// "level1Status" … "level20Status" for level n = 1 … 20.
+std::string levelStatus(int level);
+// The status key of a level scene: exactly "level1" … "level20"; any other name has none.
+std::optional<std::string> statusKeyForScene(std::string_view sceneName);
+// The level number of a scene named "level1" … "level20", or 0.
+int levelNumberOfScene(std::string_view sceneName);
+
+} // namespace tg::game::keys
+
+namespace tg::game {
+
+// Coin changes are one read-modify-write: read "Coins", add, write.
+void addCoins(PrefsStore& store, int amount);
+// Takes price coins when the balance holds at least that much; false (and nothing written) otherwise.
+bool spendCoins(PrefsStore& store, int price);
+
+} // namespace tg::game
