@@ -466,6 +466,14 @@ void Runtime::loadScene(std::string_view name) {
     pendingLoad_ = *e;
 }
 
+void Runtime::reloadScene() {
+    if (!currentScene_) {
+        log::error("no scene is loaded, so there is nothing to reload");
+        return;
+    }
+    pendingLoad_ = *currentScene_;
+}
+
 void Runtime::unloadScene() {
     for (auto& r : roots_)
         if (!r->keepOnLoad_) destroy(*r);

@@ -107,6 +107,8 @@ public:
     // Requests a load at the end of the frame; an unknown index or name logs one error and changes nothing.
     void loadScene(int buildIndex);
     void loadScene(std::string_view name);
+    // Requests the current scene again (also one tried from a file outside the build list).
+    void reloadScene();
     // Loads at once (start-up, tools, tests); false when it failed.
     bool loadSceneNow(const SceneEntry& entry);
     const std::string& sceneName() const { return sceneName_; }
