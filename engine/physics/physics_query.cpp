@@ -4,33 +4,165 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tg::physics {
 
 namespace {
 
-// Nearest hit that passes the layer mask, the trigger flag and the ignored body. Compound children are
-// told apart by the child index Bullet reports in the shape info.
+// Exact ray tests for the primitive shapes, in the shape's frame: Bullet's convex casts are iterative and
+// miss or misplace hits on big boxes (a ground slab) by centimetres, which wheels feel as road noise or
+// lost contact. A ray that starts inside a shape does not hit it.
+bool rayBox(const Vec3& o, const Vec3& d, const Vec3& half, float maxT, float& t, Vec3& n) {
+    float enter = -1e30f, exit = 1e30f;
+    int axis = -1;
+    float sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < -half[i] || o[i] > half[i]) return false;
+            continue;
+        }
+        float a = (-half[i] - o[i]) / d[i], b = (half[i] - o[i]) / d[i];
+        float s = -1;
+        if (a > b) std::swap(a, b), s = 1;
+        if (a > enter) enter = a, axis = i, sign = s;
+        exit = std::min(exit, b);
+        if (enter > exit) return false;
+    }
+    if (axis < 0 || enter < 0 || enter > maxT) return false;
+    t = enter;
+    n = Vec3(0.0f);
+    n[axis] = sign;
+    return true;
+}
+
+bool raySphere(const Vec3& o, const Vec3& d, const Vec3& centre, float r, float maxT, float& t, Vec3& n) {
+    Vec3 m = o - centre;
+    float b = glm::dot(m, d), c = glm::dot(m, m) - r * r;
+    if (c <= 0) return false; // inside
+    float disc = b * b - c;
+    if (b > 0 || disc < 0) return false;
+    float hit = -b - std::sqrt(disc);
+    if (hit < 0 || hit > maxT) return false;
+    t = hit;
+    n = (o + d * hit - centre) / r;
+    return true;
+}
+
+// Capsule along y: a cylinder of radius r between y = ±h, capped by spheres.
+bool rayCapsule(const Vec3& o, const Vec3& d, float r, float h, float maxT, float& t, Vec3& n) {
+    float py = std::clamp(o.y, -h, h);
+    if (glm::dot(o - Vec3(0, py, 0), o - Vec3(0, py, 0)) <= r * r) return false; // inside
+    bool found = false;
+    float a = d.x * d.x + d.z * d.z;
+    if (a > 1e-12f) {
+        float b = o.x * d.x + o.z * d.z, c = o.x * o.x + o.z * o.z - r * r;
+        float disc = b * b - a * c;
+        if (disc >= 0) {
+            float hit = (-b - std::sqrt(disc)) / a;
+            float y = o.y + d.y * hit;
+            if (hit >= 0 && hit <= maxT && std::fabs(y) <= h) {
+                t = hit, found = true;
+                n = glm::normalize(Vec3(o.x + d.x * hit, 0, o.z + d.z * hit));
+            }
+        }
+    }
+    for (float cap : {-h, h}) {
+        float ct;
+        Vec3 cn;
+        if (raySphere(o, d, Vec3(0, cap, 0), r, found ? t : maxT, ct, cn)) {
+            Vec3 p = o + d * ct;
+            if ((cap > 0 && p.y >= h) || (cap < 0 && p.y <= -h)) t = ct, n = cn, found = true;
+        }
+    }
+    return found;
+}
+
+// Hit distance along the world ray for one collider at world transform xf.
+bool rayCollider(const ColliderSettings& s, const btTransform& xf, const Vec3& origin, const Vec3& dir,
+                 float maxT, float& t, Vec3& normal) {
+    const btMatrix3x3& basis = xf.getBasis();
+    Vec3 o = fromBt((toBt(origin) - xf.getOrigin()) * basis); // v·M = Mᵀv: into the shape frame
+    Vec3 d = fromBt(toBt(dir) * basis);
+    Vec3 n;
+    bool hit = false;
+    switch (s.shape) {
+    case ShapeType::Box:
+        hit = rayBox(o, d, s.size * 0.5f, maxT, t, n);
+        break;
+    case ShapeType::Sphere:
+        hit = raySphere(o, d, Vec3(0.0f), s.radius, maxT, t, n);
+        break;
+    case ShapeType::Capsule:
+        hit = rayCapsule(o, d, s.radius, (s.height - 2 * s.radius) * 0.5f, maxT, t, n);
+        break;
+    case ShapeType::Mesh:
+        return false;
+    }
+    if (hit) normal = fromBt(basis * toBt(n));
+    return hit;
+}
+
+// Nearest hit that passes the layer mask, the trigger flag and the ignored body. Primitive shapes are
+// tested here, exactly, as the broadphase offers them; Bullet's own ray test runs only for meshes.
 struct NearestRay : public btCollisionWorld::RayResultCallback {
     const World::Impl& world;
     const RayQuery& query;
+    Vec3 origin, dir;
+    float length;
     int ignoreBody = -1;
-    int collider = -1;
-    btVector3 normal{0, 0, 0};
+    mutable int collider = -1;
+    mutable Vec3 normal{0.0f};
 
-    NearestRay(const World::Impl& w, const RayQuery& q) : world(w), query(q) {
-        // Bullet's default sub-simplex cast misses big boxes by centimetres (a ground slab): the wheels
-        // would feel it as road noise. The GJK cast is exact to a fraction of a millimetre.
+    NearestRay(const World::Impl& w, const RayQuery& q, const Vec3& o, const Vec3& d, float len)
+        : world(w), query(q), origin(o), dir(d), length(len) {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         if (world.bodies.get(q.ignoreBody)) ignoreBody = int(q.ignoreBody.index);
+    }
+
+    bool accepts(const ColliderRecord& c) const {
+        if (!(query.layerMask & layerBit(c.settings.layer))) return false;
+        return query.hitTriggers || !c.settings.isTrigger;
+    }
+
+    void offer(int c, float t, const Vec3& n) const {
+        float fraction = t / length;
+        if (fraction >= m_closestHitFraction) return;
+        const_cast<NearestRay*>(this)->m_closestHitFraction = fraction;
+        collider = c;
+        normal = n;
+    }
+
+    void testPrimitive(int c, const btTransform& xf) const {
+        const ColliderRecord& record = world.colliders.items[size_t(c)];
+        if (!accepts(record)) return;
+        float t;
+        Vec3 n;
+        if (rayCollider(record.settings, xf, origin, dir, m_closestHitFraction * length, t, n))
+            offer(c, t, n);
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (ignoreBody >= 0 && object->getUserIndex() == ignoreBody) return false;
         if (!query.hitTriggers && (object->getUserIndex3() & kObjectTrigger)) return false;
-        return true;
+        if (int c = object->getUserIndex2(); c >= 0) {
+            if (world.colliders.items[size_t(c)].settings.shape == ShapeType::Mesh) return true;
+            testPrimitive(c, object->getWorldTransform());
+            return false;
+        }
+        const BodyRecord& b = world.bodies.items[size_t(object->getUserIndex())];
+        bool mesh = false;
+        for (size_t k = 0; k < b.childCollider.size(); ++k) {
+            int c = int(b.childCollider[k]);
+            if (world.colliders.items[size_t(c)].settings.shape == ShapeType::Mesh) {
+                mesh = true;
+                continue;
+            }
+            testPrimitive(c, object->getWorldTransform() * b.compound->getChildTransform(int(k)));
+        }
+        return mesh; // Bullet tests the compound's meshes (and reports its primitives again, no nearer)
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -38,17 +170,14 @@ struct NearestRay : public btCollisionWorld::RayResultCallback {
         if (r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
             child = r.m_localShapeInfo->m_triangleIndex;
         int c = world.resolveCollider(r.m_collisionObject, child);
-        if (c < 0) return m_closestHitFraction;
-        const ColliderRecord& record = world.colliders.items[size_t(c)];
-        if (!(query.layerMask & layerBit(record.settings.layer))) return m_closestHitFraction;
-        if (!query.hitTriggers && record.settings.isTrigger) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
+        if (c < 0 || !accepts(world.colliders.items[size_t(c)]) || r.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
         m_collisionObject = r.m_collisionObject;
-        collider = c;
-        normal = normalInWorldSpace
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        offer(c, r.m_hitFraction * length, fromBt(n));
+        return m_closestHitFraction;
     }
 };
 
@@ -64,15 +193,15 @@ std::optional<RayHit> World::Impl::castRay(const RayQuery& query) const {
     Vec3 dir = query.direction / len;
     float distance = std::min(query.maxDistance, 1.0e6f);
     btVector3 from = toBt(query.origin), to = toBt(query.origin + dir * distance);
-    NearestRay callback(*this, query);
+    NearestRay callback(*this, query, query.origin, dir, distance);
     dynamics.rayTest(from, to, callback);
     if (callback.collider < 0) return std::nullopt;
     const ColliderRecord& c = colliders.items[size_t(callback.collider)];
     RayHit hit;
     hit.distance = callback.m_closestHitFraction * distance;
     hit.point = query.origin + dir * hit.distance;
-    btVector3 n = callback.normal;
-    hit.normal = n.length2() > 0 ? fromBt(n.normalized()) : -dir;
+    float n = glm::length(callback.normal);
+    hit.normal = n > 0 ? callback.normal / n : -dir;
     hit.collider = colliderHandle(uint32_t(callback.collider));
     hit.body = c.body == kNoSlot ? BodyHandle{} : bodyHandle(c.body);
     hit.userData = c.settings.userData;

@@ -137,3 +137,83 @@ TEST(PhysicsRayCast, ZeroDirectionIsAMisuseThatHitsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhysicsRayCast, PrimitivesAreHitExactlyEvenWhenHuge) {
+    log::setStderr(false);
+    struct Case {
+        const char* name;
+        ColliderSettings shape;
+        Vec3 origin, direction;
+        float distance; // < 0: no hit
+        Vec3 normal;
+    };
+    auto make = [](ShapeType type, Vec3 size, float radius, float height, Pose pose) {
+        ColliderSettings c;
+        c.shape = type;
+        c.size = size;
+        c.radius = radius;
+        c.height = height;
+        c.localPose = pose;
+        return c;
+    };
+    const Quat tilted = quatFromEuler({0, 0, 90}); // capsule lying along x
+    const Case cases[] = {
+        {"a 4 km ground slab far from its centre",
+         make(ShapeType::Box, {4000, 1, 4000}, 0, 0, {{0, -0.5f, 0}, {1, 0, 0, 0}}),
+         {1234.5f, 0.4137f, -987.25f},
+         {0, -1, 0},
+         0.4137f,
+         {0, 1, 0}},
+        {"a turned box's face",
+         make(ShapeType::Box, {2, 2, 2}, 0, 0, {{0, 0, 5}, quatFromEuler({0, 30, 0})}),
+         {0, 0, 0},
+         {0, 0, 1},
+         5 - 1 / std::cos(30 * kDeg2Rad),
+         {-0.5f, 0, -0.8660f}},
+        {"a sphere",
+         make(ShapeType::Sphere, {1, 1, 1}, 0.5f, 0, {{0, 3, 0}, {1, 0, 0, 0}}),
+         {0, 0, 0},
+         {0, 1, 0},
+         2.5f,
+         {0, -1, 0}},
+        {"a capsule's side",
+         make(ShapeType::Capsule, {1, 1, 1}, 0.5f, 3, {{0, 0, 4}, tilted}),
+         {0.9f, 0, 0},
+         {0, 0, 1},
+         3.5f,
+         {0, 0, -1}},
+        {"a capsule's cap",
+         make(ShapeType::Capsule, {1, 1, 1}, 0.5f, 3, {{0, 0, 0}, tilted}),
+         {-5, 0, 0},
+         {1, 0, 0},
+         3.5f,
+         {-1, 0, 0}},
+        {"from inside a box", make(ShapeType::Box, {2, 2, 2}, 0, 0, {}), {0, 0, 0}, {0, 0, 1}, -1, {}},
+        {"from inside a sphere",
+         make(ShapeType::Sphere, {1, 1, 1}, 1, 0, {}),
+         {0, 0.5f, 0},
+         {0, 1, 0},
+         -1,
+         {}},
+    };
+    for (const Case& k : cases) {
+        World world;
+        world.createCollider({}, k.shape);
+        RayQuery q;
+        q.origin = k.origin;
+        q.direction = k.direction;
+        q.maxDistance = 10;
+        std::optional<RayHit> hit = world.rayCast(q);
+        if (k.distance < 0) {
+            EXPECT_FALSE(hit.has_value()) << k.name;
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value()) << k.name;
+        EXPECT_NEAR(hit->distance, k.distance, 1e-4f) << k.name;
+        EXPECT_NEAR(glm::length(hit->normal - k.normal), 0.0f, 1e-3f) << k.name;
+    }
+}
+
+} // namespace
