@@ -107,6 +107,8 @@ struct CollisionEvent {
     bool lost = false; // exit lists only, as for TriggerEvent
 };
 
+// Boxes, spheres and capsules are hit exactly; a ray that starts inside one does not hit it. Meshes are
+// hit from both sides.
 struct RayQuery {
     Vec3 origin{0.0f};
     Vec3 direction{0.0f, 0.0f, 1.0f}; // any length but zero; normalised here

@@ -102,6 +102,21 @@ TEST_F(TwoWheelRigTest, SettlesOnItsSuspension) {
     EXPECT_NEAR(eulerFromQuat(world.pose(body).rotation).x, 0.0f, 0.5f);
 }
 
+TEST_F(TwoWheelRigTest, LandsFromThreeMetresOnItsBumpStopsAndSettles) {
+    world.setPose(body, Pose{{0, 3, 0}, Quat(1, 0, 0, 0)});
+    float lowest = 10;
+    int frameHits = 0;
+    for (int i = 0; i < 150; ++i) {
+        world.step(kDt);
+        lowest = std::min(lowest, world.pose(body).position.y);
+        frameHits += int(world.collisionEnters().size());
+    }
+    EXPECT_LT(lowest, 0.3f) << "the suspension bottomed out";
+    EXPECT_GT(lowest, 0.2f) << "the bump stop held";
+    EXPECT_EQ(frameHits, 0) << "the frame never touched the ground";
+    EXPECT_NEAR(world.pose(body).position.y, 0.365f, 0.005f);
+}
+
 TEST_F(TwoWheelRigTest, AcceleratesUnderMotorTorqueThenStopsUnderBrakeTorque) {
     run(1.0f);
     world.setMotorTorque(rear, 1500);
