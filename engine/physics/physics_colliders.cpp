@@ -430,8 +430,25 @@ void World::setLocalPose(ColliderHandle h, const Pose& p) {
         if (b.rigid->isInWorld()) impl_->dynamics.updateSingleAabb(b.rigid.get());
         b.rigid->activate(true);
     } else if (c->object) {
+        btVector3 oldMin, oldMax, newMin, newMax;
+        c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), oldMin, oldMax);
         c->object->setWorldTransform(impl_->colliderWorldTransform(*c));
         impl_->dynamics.updateSingleAabb(c->object.get());
+        if (c->body == kNoSlot) {
+            // Static colliders never wake anything by themselves: wake the bodies around the old and the
+            // new place, or a sleeping crate would keep standing on a moved plank.
+            c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), newMin, newMax);
+            oldMin.setMin(newMin);
+            oldMax.setMax(newMax);
+            struct Wake : btBroadphaseAabbCallback {
+                bool process(const btBroadphaseProxy* proxy) override {
+                    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                    if (o->getUserIndex3() & kObjectDynamic) o->activate(true);
+                    return true;
+                }
+            } wake;
+            impl_->broadphase.aabbTest(oldMin, oldMax, wake);
+        }
     }
 }
 

@@ -220,3 +220,46 @@ TEST(PhysicsCollisions, CollisionEnterAndExitPerPairOfSolidColliders) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhysicsCollisions, ACompoundChildIsNamedInItsOwnEvents) {
+    log::setStderr(false);
+    World world;
+    ColliderHandle wall = world.createCollider({}, box({1, 4, 1}, {2, 0, 2}));
+    BodyHandle b = world.createBody(bodyAt({0, 0, 0}));
+    ColliderHandle centre = world.createCollider(b, box({0.5f, 0.5f, 0.5f}));
+    ColliderHandle arm = world.createCollider(b, box({0.5f, 0.5f, 0.5f}, {0, 0, 2}));
+    world.setVelocity(b, {4, 0, 0});
+    std::vector<CollisionEvent> enters;
+    for (int i = 0; i < 30; ++i) {
+        world.step(kDt);
+        enters.insert(enters.end(), world.collisionEnters().begin(), world.collisionEnters().end());
+    }
+    ASSERT_EQ(enters.size(), 1u);
+    EXPECT_EQ(enters[0].a, wall);
+    EXPECT_EQ(enters[0].b, arm);
+    EXPECT_NE(enters[0].b, centre);
+    EXPECT_EQ(enters[0].bodyB, b);
+}
+
+TEST(PhysicsCollisions, TurningAContactIntoATriggerSwapsItsEvents) {
+    log::setStderr(false);
+    World world;
+    ColliderHandle floor = world.createCollider({}, box({10, 1, 10}, {0, -0.5f, 0}));
+    BodySettings s = bodyAt({0, 0.25f, 0});
+    s.useGravity = true;
+    BodyHandle b = world.createBody(s);
+    ColliderHandle c = world.createCollider(b, box({0.5f, 0.5f, 0.5f}));
+    for (int i = 0; i < 5; ++i)
+        world.step(kDt);
+    world.setTrigger(floor, true);
+    world.step(kDt);
+    ASSERT_EQ(world.collisionExits().size(), 1u);
+    EXPECT_EQ(world.collisionExits()[0].b, c);
+    ASSERT_EQ(world.triggerEnters().size(), 1u);
+    EXPECT_EQ(world.triggerEnters()[0].trigger, floor);
+    EXPECT_EQ(world.triggerEnters()[0].other, c);
+}
+
+} // namespace

@@ -216,3 +216,29 @@ TEST_F(PhysicsWorldTest, TwoWorldsFedTheSameRunTheSame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhysicsStatics, MovingAStaticColliderWakesTheBodyOnIt) {
+    log::setStderr(false);
+    World world;
+    ColliderSettings plank;
+    plank.size = {2, 0.2f, 2};
+    plank.localPose.position = {0, -0.1f, 0};
+    ColliderHandle p = world.createCollider({}, plank);
+    BodySettings s;
+    s.pose.position = {0, 0.25f, 0};
+    BodyHandle crate = world.createBody(s);
+    ColliderSettings c;
+    c.size = Vec3(0.5f);
+    world.createCollider(crate, c);
+    for (int i = 0; i < 200; ++i)
+        world.step(kDt);
+    ASSERT_TRUE(world.isSleeping(crate));
+    world.setLocalPose(p, Pose{{5, -0.1f, 0}, Quat(1, 0, 0, 0)});
+    for (int i = 0; i < 25; ++i)
+        world.step(kDt);
+    EXPECT_LT(world.pose(crate).position.y, -0.5f) << "it fell once the plank went";
+}
+
+} // namespace
