@@ -292,6 +292,14 @@ void World::step(float dt) {
         if (b.alive && !b.wheels.empty()) w.stepWheels(b, dt);
     for (BodyRecord& b : bodies) {
         if (!b.alive || b.settings.isKinematic || !b.rigid->isActive()) continue;
+        if (!std::isfinite(b.rigid->getLinearVelocity().length2()) ||
+            !std::isfinite(b.rigid->getAngularVelocity().length2())) {
+            // Bullet cannot take it; stop the body rather than the game.
+            log::errorf("physics: body {} reached a non-finite velocity; stopped it (check its forces)",
+                        b.rigid->getUserIndex());
+            b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+            b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+        }
         b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() / (1.0f + b.settings.drag * dt));
         b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() / (1.0f + b.settings.angularDrag * dt));
         w.applyConstraintsToVelocity(b);

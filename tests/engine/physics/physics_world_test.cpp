@@ -93,6 +93,18 @@ TEST_F(PhysicsWorldTest, ForceModesScaleAsTheirUnitsSay) {
     }
 }
 
+TEST_F(PhysicsWorldTest, AForceTooBigForFloatsStopsTheBodyWithALogLine) {
+    BodyHandle b = world.createBody(bodyAt({0, 10, 0}));
+    world.createCollider(b, box({1, 1, 1}));
+    world.addForce(b, {3e38f, 0, 0});
+    world.addForce(b, {3e38f, 0, 0});
+    world.step(kDt);
+    EXPECT_EQ(world.velocity(b), Vec3(0.0f));
+    EXPECT_EQ(logs.countContaining("non-finite velocity"), 1);
+    run(5);
+    EXPECT_TRUE(std::isfinite(world.pose(b).position.y));
+}
+
 TEST_F(PhysicsWorldTest, DragDampsByOneOverOnePlusDragTimesStep) {
     BodyHandle b = world.createBody(bodyAt({0, 10, 0}));
     world.setUseGravity(b, false);
