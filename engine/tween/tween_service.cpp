@@ -22,10 +22,11 @@ TweenService& TweenService::of(Runtime& runtime) {
 }
 
 void TweenService::attach(TweenHandle handle, GameObject& object, TweenSpace space) {
-    if (!tweens_.isAlive(handle)) return;
+    const std::optional<TweenOutput> out = tweens_.output(handle);
+    if (!out) return;
     if (bindings_.size() <= handle.index) bindings_.resize(handle.index + 1);
-    bindings_[handle.index] = {handle, ObjectRef(&object), space, 0};
-    apply(bindings_[handle.index]);
+    // The object stays put until the tween moves (a paused tween built where the object stands).
+    bindings_[handle.index] = {handle, ObjectRef(&object), space, out->revision};
 }
 
 void TweenService::applyNow(TweenHandle handle) {
@@ -63,12 +64,22 @@ void TweenService::apply(Binding& b) {
     const Vec3 own =
         out->lockPosition.any() ? (local ? object->localPosition() : object->position()) : Vec3(0);
     const Vec3 position = out->positionFor(own);
-    if (finite(position)) local ? object->setLocalPosition(position) : object->setPosition(position);
+    if (finite(position)) {
+        if (local)
+            object->setLocalPosition(position);
+        else
+            object->setPosition(position);
+    }
     if (!out->orient) return;
     const Quat ownRotation =
         out->lockRotation.any() ? (local ? object->localRotation() : object->rotation()) : Quat();
     const Quat rotation = out->rotationFor(ownRotation);
-    if (finite(rotation)) local ? object->setLocalRotation(rotation) : object->setRotation(rotation);
+    if (finite(rotation)) {
+        if (local)
+            object->setLocalRotation(rotation);
+        else
+            object->setRotation(rotation);
+    }
 }
 
 WaitUntil tweenFinished(const TweenService& service, TweenHandle handle) {

@@ -30,9 +30,9 @@ public:
     TweenSystem& tweens() { return tweens_; }
     const TweenSystem& tweens() const { return tweens_; }
 
-    // From now on the tween places the object after every advance, whenever its output changed (so a
-    // paused tween leaves the object free). Ends when the tween dies or the object goes. One object per
-    // tween.
+    // From now on the tween places the object after every advance in which its output changed (so a
+    // paused tween leaves the object free); not at once. Ends when the tween dies or the object goes. One
+    // object per tween.
     void attach(TweenHandle handle, GameObject& object, TweenSpace space);
     // Places the attached object at once (after a jump by playBetween or gotoDistance in mid-frame).
     void applyNow(TweenHandle handle);

@@ -97,8 +97,7 @@ void hoMove::Reset() {
     if (PathManager* path = pathContainer.get()) {
         std::vector<ObjectRef> found = path->resolvedWaypoints();
         if (found.empty()) return;
-        const Vec3 p = pathPosition(*found.front());
-        local ? gameObject().setLocalPosition(p) : gameObject().setPosition(p);
+        placeAt(pathPosition(*found.front()));
     }
 }
 
@@ -154,12 +153,23 @@ void hoMove::computeWpPos(bool reversed) {
     }
 }
 
+void hoMove::placeAt(const Vec3& p) {
+    GameObject& self = gameObject();
+    TweenOutput held;
+    held.position = p;
+    held.lockPosition = lockPosition;
+    if (local)
+        self.setLocalPosition(held.positionFor(self.localPosition()));
+    else
+        self.setPosition(held.positionFor(self.position()));
+}
+
 void hoMove::placeOnPath() {
     if (wpPos.empty()) return;
     currentPoint = std::clamp(currentPoint, 0, static_cast<int>(wpPos.size()) - 1);
     GameObject& self = gameObject();
     const Vec3 here = wpPos[currentPoint];
-    local ? self.setLocalPosition(here) : self.setPosition(here);
+    placeAt(here);
     if (!orientToPath || currentPoint + 1 >= static_cast<int>(wpPos.size())) return;
     const Vec3 toNext = wpPos[currentPoint + 1] - here;
     if (!(glm::length(toNext) > 1e-6f)) return;
@@ -168,7 +178,10 @@ void hoMove::placeOnPath() {
     facing.rotation = lookRotation(toNext);
     facing.lockRotation = lockAxis;
     const Quat q = facing.rotationFor(local ? self.localRotation() : self.rotation());
-    local ? self.setLocalRotation(q) : self.setRotation(q);
+    if (local)
+        self.setLocalRotation(q);
+    else
+        self.setRotation(q);
 }
 
 void hoMove::buildTween(const std::vector<Vec3>& points, bool closed) {

@@ -150,6 +150,8 @@ private:
     // The waypoint's position in the space the mover moves in, raised by sizeToAdd.
     Vec3 pathPosition(const GameObject& waypoint) const;
     void computeWpPos(bool reversed = false);
+    // Puts the object there, keeping its own coordinate on the locked position axes.
+    void placeAt(const Vec3& p);
     void placeOnPath();
     void buildTween(const std::vector<Vec3>& points, bool closed);
     void startRandomRound();

@@ -20,14 +20,15 @@ constexpr float kDt = 0.02f;
 class Recorder : public Component {
 public:
     struct Hit {
-        int point;
+        int point; // the value as a number, -1 when it is none
+        Value value;
         Vec3 position;
         double time;
     };
     std::vector<Hit> hits;
     void Arrive(const Value& v) {
         hits.push_back(
-            {static_cast<int>(valueAsFloat(v, -1)), gameObject().position(), runtime().scaledClock()});
+            {static_cast<int>(valueAsFloat(v, -1)), v, gameObject().position(), runtime().scaledClock()});
     }
     std::vector<int> points() const {
         std::vector<int> out;
