@@ -1,6 +1,5 @@
 #include "engine/anim/animation_player.h"
 
-#include "engine/anim/anim_classes.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 
@@ -59,10 +58,6 @@ const ClassDesc& AnimationPlayer::describe() {
                                    .op("Stop", &AnimationPlayer::stop)
                                    .build();
     return d;
-}
-
-void registerAnimClasses() {
-    ClassRegistry::global().add(AnimationPlayer::describe());
 }
 
 } // namespace tg
