@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input_service.h"
 #include "engine/prefs/prefs_service.h"
+#include "engine/tween/tween_service.h"
 #include "game/register.h"
 
 #include <filesystem>
@@ -67,6 +68,7 @@ int runGame(const Options& o) {
         input.setReplay(std::move(*events));
     }
     if (!o.record.empty()) input.startRecording(o.record);
+    rt.addService(std::make_unique<TweenService>());
 
     SceneEntry first;
     if (!pickScene(o, content, rt.buildList(), first)) return 2;
