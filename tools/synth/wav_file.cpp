@@ -1,5 +1,6 @@
 #include "tools/synth/wav_file.h"
 
+#include "engine/audio/wav.h"
 #include "engine/core/log.h"
 
 #include <algorithm>
@@ -8,48 +9,14 @@
 
 namespace tg::synth {
 
-namespace {
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xff));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-
-void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
-
-} // namespace
-
 std::vector<std::uint8_t> encodeWav(const std::vector<float>& samples, int sampleRate) {
-    constexpr std::uint32_t channels = 1, bitsPerSample = 16, blockAlign = channels * bitsPerSample / 8;
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * blockAlign);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + dataBytes);
-    putTag(out, "RIFF");
-    put32(out, 36 + dataBytes);
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1); // integer PCM
-    put16(out, channels);
-    put32(out, static_cast<std::uint32_t>(sampleRate));
-    put32(out, static_cast<std::uint32_t>(sampleRate) * blockAlign);
-    put16(out, blockAlign);
-    put16(out, bitsPerSample);
-    putTag(out, "data");
-    put32(out, dataBytes);
-    for (float s : samples) {
-        const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-        put16(out, static_cast<std::uint16_t>(v));
-    }
-    return out;
+    PcmSound pcm;
+    pcm.sampleRate = sampleRate;
+    pcm.channels = 1;
+    pcm.samples.reserve(samples.size());
+    for (float s : samples)
+        pcm.samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
+    return tg::encodeWav(pcm);
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate) {
