@@ -71,7 +71,8 @@ public:
 
     AudioSystem& system() { return system_; }
     const AudioSystem& system() const { return system_; }
-    // Tells this service apart from any other, for clip references that remember what they found.
+    // Tells this service (and its sounds directory) apart from any other, for clip references that remember
+    // what they found; changes with setSoundsDirectory.
     uint64_t serial() const { return serial_; }
 
     // --- Clips ---
@@ -94,7 +95,8 @@ public:
     float listenerVolume() const { return system_.listenerVolume(); }
     void setListenerVolume(float volume) { system_.setListenerVolume(volume); }
     // Plays a clip once, 3D at a world point, on a temporary source freed when it ends; empty when the clip
-    // is missing (one warning per name).
+    // is missing (one warning per name). A component's clip field goes through its cached handle instead:
+    // system().playClipAtPoint(field.resolve(audio, this, "field"), position, volume).
     AudioSourceHandle playClipAtPoint(std::string_view nameOrPath, const Vec3& position, float volume = 1);
     // The listener whose pose the ears take: the first enabled one; nullptr when none.
     AudioListener* activeListener() const;
