@@ -2,6 +2,8 @@
 
 #include "engine/content/scene_loader.h"
 #include "engine/content/state_dump.h"
+#include "engine/audio/audio_classes.h"
+#include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/input/input_service.h"
 #include "engine/prefs/prefs_service.h"
@@ -52,6 +54,7 @@ bool writeDump(const Runtime& rt, const std::string& file) {
 
 int runGame(const Options& o) {
     if (!o.logFile.empty()) log::openFile(o.logFile);
+    registerAudioClasses();
     game::registerGameClasses();
 
     Runtime rt;
@@ -69,6 +72,7 @@ int runGame(const Options& o) {
     }
     if (!o.record.empty()) input.startRecording(o.record);
     rt.addService(std::make_unique<TweenService>());
+    rt.addService(std::make_unique<AudioService>(AudioService::settingsFor(o.headless)));
 
     SceneEntry first;
     if (!pickScene(o, content, rt.buildList(), first)) return 2;

@@ -90,7 +90,9 @@ AudioSystem::AudioSystem(const AudioSettings& settings) {
         backend_ = audio::makeSilentBackend();
         backendKind_ = AudioBackendKind::Silent;
         silentReason_ = reason;
-        log::warningf("audio runs silent ({} backend asked): {}", backendName(settings.backend), reason);
+        // Silence that was asked for (headless runs, tests) is no news; a device that failed is.
+        if (settings.backend != AudioBackendKind::Silent)
+            log::warningf("audio runs silent ({} backend asked): {}", backendName(settings.backend), reason);
     }
     oneShots_.resize(static_cast<size_t>(std::max(settings.oneShotVoices, 0)));
     for (OneShotVoice& v : oneShots_)

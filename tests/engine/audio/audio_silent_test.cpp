@@ -29,10 +29,9 @@ protected:
 
 } // namespace
 
-TEST_F(SilentAudio, OpensWithOneWarningLine) {
+TEST_F(SilentAudio, OpensQuietlyWhenSilenceWasAsked) {
     EXPECT_EQ(audio.backend(), AudioBackendKind::Silent);
-    ASSERT_EQ(capture.lines().size(), 1u);
-    EXPECT_EQ(capture.countContaining("warning: audio runs silent"), 1);
+    EXPECT_TRUE(capture.lines().empty());
     EXPECT_FALSE(audio.silentReason().empty());
     // Calls after opening stay quiet.
     AudioSourceHandle source = sourceWith(clipOf(1));
@@ -40,7 +39,7 @@ TEST_F(SilentAudio, OpensWithOneWarningLine) {
     audio.update(0.1);
     audio.playOneShot(source, clipOf(0.2));
     audio.setListenerVolume(0.5f);
-    EXPECT_EQ(capture.lines().size(), 1u);
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(AudioOpening, AskingForADeviceNeverFailsAndWarnsAtMostOnce) {
