@@ -198,11 +198,16 @@ void Runtime::wake(GameObject& object) {
         if (!object.showing_) return;
         wakeComponent(*object.components_[i]);
     }
-    for (size_t i = 0; i < object.children_.size(); ++i) {
-        GameObject& child = *object.children_[i];
-        if (child.activeSelf_ && object.showing_) {
-            child.showing_ = true;
-            wake(child);
+    // A waking component may move children away (keepOnLoad, setParent): walk them by handle.
+    std::vector<ObjectRef> kids;
+    kids.reserve(object.children_.size());
+    for (auto& c : object.children_) kids.emplace_back(c.get());
+    for (auto& k : kids) {
+        GameObject* child = k.get();
+        if (!child || child->parent_ != &object) continue;
+        if (child->activeSelf_ && object.showing_) {
+            child->showing_ = true;
+            wake(*child);
         }
     }
 }
@@ -252,8 +257,11 @@ void Runtime::setComponentEnabled(Component& c, bool on) {
 
 void Runtime::endBatch() {
     if (--batchDepth_ > 0) return;
-    for (size_t i = 0; i < roots_.size(); ++i)
-        if (roots_[i]->showing_) wake(*roots_[i]);
+    std::vector<ObjectRef> roots;
+    roots.reserve(roots_.size());
+    for (auto& r : roots_) roots.emplace_back(r.get());
+    for (auto& r : roots)
+        if (GameObject* o = r.get(); o && o->showing_) wake(*o);
 }
 
 std::unique_ptr<GameObject>* Runtime::ownerSlot(GameObject& object) {

@@ -322,3 +322,26 @@ TEST(ClassWide, AFreshRunSetsEveryClassWideFieldBack) {
     EXPECT_EQ(Counter::total, 0);
     EXPECT_EQ(Counter::status, "start");
 }
+
+namespace {
+// Moves itself to the scene root while waking, as a manager that survives scene loads does.
+struct Runaway : Component {
+    void awake() override { runtime().keepOnLoad(gameObject()); }
+    static const ClassDesc& describe() {
+        static const ClassDesc d = ClassBuilder<Runaway>("Runaway").build();
+        return d;
+    }
+};
+} // namespace
+
+TEST_F(Fixture, AChildLeavingItsParentWhileWakingDoesNotSkipItsSiblings) {
+    rt.beginBatch();
+    auto& parent = rt.createObject("Parent");
+    auto& runaway = rt.createObject("Runaway", &parent);
+    runaway.addComponent<Runaway>();
+    auto& sibling = rt.createObject("Sibling", &parent);
+    add<Quiet>(sibling, "s");
+    rt.endBatch();
+    EXPECT_EQ(runaway.parent(), nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"s:awake", "s:enable"}));
+}
