@@ -5,6 +5,9 @@
 #include "engine/audio/audio_classes.h"
 #include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
+#include "engine/platform/ads_service.h"
+#include "engine/platform/ads_settings.h"
+#include "engine/platform/platform_service.h"
 #include "engine/input/input_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "engine/tween/tween_service.h"
@@ -72,6 +75,11 @@ int runGame(const Options& o) {
     }
     if (!o.record.empty()) input.startRecording(o.record);
     rt.addService(std::make_unique<TweenService>());
+    rt.addService(std::make_unique<AdsService>(loadAdSettings(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "ads.json")));
+    if (o.headless)
+        rt.addService(std::make_unique<PlatformService>());
+    else
+        rt.addService(std::make_unique<DesktopPlatformService>());
     rt.addService(std::make_unique<AudioService>(AudioService::settingsFor(o.headless)));
 
     SceneEntry first;

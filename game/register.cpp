@@ -1,6 +1,8 @@
 #include "game/register.h"
 
 #include "engine/core/class_desc.h"
+#include "game/ads/ad_panels.h"
+#include "game/ads/ads_manager.h"
 #include "game/sample/sample_components.h"
 #include "game/track/track_classes.h"
 
@@ -11,6 +13,11 @@ void registerGameClasses() {
     r.add(Spinner::describe());
     r.add(Pulse::describe());
     registerTrackClasses();
+    r.add(AdsManager::describe());
+    r.add(AdsBannerss::describe());
+    r.add(MediumbannerAdd::describe());
+    r.add(GamePlayScri::describe());
+    r.add(DemoScript::describe());
 }
 
 } // namespace tg::game
