@@ -294,15 +294,20 @@ void Runtime::reparent(GameObject& object, GameObject* newParent, bool keepWorld
         object.localScale_ = worldScale / glm::max(ps, Vec3(1e-6f));
     }
     bool nowShowing = object.activeSelf_ && (!newParent || newParent->showing_);
-    if (nowShowing != object.showing_ && batchDepth_ == 0) {
-        object.showing_ = nowShowing;
-        if (nowShowing)
-            wake(object);
-        else
-            sleep(object);
-    } else {
-        object.showing_ = nowShowing;
+    bool wasShowing = object.showing_;
+    object.showing_ = nowShowing;
+    if (batchDepth_ > 0) {
+        walk(object, [&](GameObject& o) {
+            if (&o != &object) o.showing_ = o.activeSelf_ && o.parent_->showing_;
+        });
+        return;
     }
+    // Waking is idempotent, so an object moved while its old parent was still waking its children is
+    // woken here rather than skipped.
+    if (nowShowing)
+        wake(object);
+    else if (wasShowing)
+        sleep(object);
 }
 
 void Runtime::keepOnLoad(GameObject& object) {
