@@ -13,7 +13,9 @@ namespace {
 // distance, so every edge is anti-aliased at any size.
 using Shape = std::function<float(Vec2)>;
 
-float circle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
+float circle(Vec2 p, Vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
 
 float box(Vec2 p, Vec2 c, Vec2 half, float radius = 0) {
     Vec2 d = glm::abs(p - c) - half + Vec2(radius);
@@ -35,7 +37,7 @@ float polygon(Vec2 p, std::initializer_list<Vec2> corners) {
         Vec2 e = v[j] - v[i], w = p - v[i];
         Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -45,14 +47,19 @@ float polygon(Vec2 p, std::initializer_list<Vec2> corners) {
 float arc(Vec2 p, Vec2 c, float r, float a0, float a1, float thickness) {
     Vec2 q = p - c;
     float a = std::atan2(q.y, q.x) * kRad2Deg;
-    while (a < a0) a += 360;
+    while (a < a0)
+        a += 360;
     if (a <= a1) return std::abs(glm::length(q) - r) - thickness;
     auto end = [&](float deg) { return c + r * Vec2(std::cos(deg * kDeg2Rad), std::sin(deg * kDeg2Rad)); };
     return std::min(glm::length(p - end(a0)), glm::length(p - end(a1))) - thickness;
 }
 
-float unite(float a, float b) { return std::min(a, b); }
-float subtract(float a, float b) { return std::max(a, -b); }
+float unite(float a, float b) {
+    return std::min(a, b);
+}
+float subtract(float a, float b) {
+    return std::max(a, -b);
+}
 
 Vec2 rotated(Vec2 p, float degrees) {
     float c = std::cos(degrees * kDeg2Rad), s = std::sin(degrees * kDeg2Rad);
@@ -108,8 +115,14 @@ struct Entry {
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all = {
         {{"white", 4, 0}, [](Vec2) { return -1.0f; }},
-        {{"rounded", 64, 16}, [](Vec2 p) { return box(p, {0, 0}, {1, 1}, 0.5f); }},
-        {{"circle", 128, 0}, [](Vec2 p) { return circle(p, {0, 0}, 0.98f); }},
+        {{"rounded", 64, 16},
+         [](Vec2 p) {
+             return box(p, {0, 0}, {1, 1}, 0.5f);
+         }},
+        {{"circle", 128, 0},
+         [](Vec2 p) {
+             return circle(p, {0, 0}, 0.98f);
+         }},
         {{"ring", 128, 0}, [](Vec2 p) { return std::abs(glm::length(p) - 0.84f) - 0.14f; }},
         {{"arrow_left", 128, 0}, [](Vec2 p) { return arrowRight(rotated(p, 180)); }},
         {{"arrow_right", 128, 0}, [](Vec2 p) { return arrowRight(p); }},
@@ -117,13 +130,14 @@ const std::vector<Entry>& entries() {
         {{"arrow_down", 128, 0}, [](Vec2 p) { return arrowRight(rotated(p, 90)); }},
         {{"sound_on", 128, 0},
          [](Vec2 p) {
-             float waves = unite(arc(p, {-0.1f, 0}, 0.45f, -45, 45, 0.08f), arc(p, {-0.1f, 0}, 0.78f, -45, 45, 0.08f));
+             float waves =
+                 unite(arc(p, {-0.1f, 0}, 0.45f, -45, 45, 0.08f), arc(p, {-0.1f, 0}, 0.78f, -45, 45, 0.08f));
              return unite(speaker(p), waves);
          }},
         {{"sound_off", 128, 0},
          [](Vec2 p) {
-             float cross =
-                 unite(segment(p, {0.2f, 0.3f}, {0.8f, -0.3f}, 0.08f), segment(p, {0.2f, -0.3f}, {0.8f, 0.3f}, 0.08f));
+             float cross = unite(segment(p, {0.2f, 0.3f}, {0.8f, -0.3f}, 0.08f),
+                                 segment(p, {0.2f, -0.3f}, {0.8f, 0.3f}, 0.08f));
              return unite(speaker(p), cross);
          }},
         {{"music_on", 128, 0}, [](Vec2 p) { return note(p); }},
@@ -138,8 +152,14 @@ const std::vector<Entry>& entries() {
              return unite(subtract(body, keyhole), shackle);
          }},
         {{"pause", 128, 0},
-         [](Vec2 p) { return unite(box(p, {-0.38f, 0}, {0.2f, 0.75f}, 0.05f), box(p, {0.38f, 0}, {0.2f, 0.75f}, 0.05f)); }},
-        {{"play", 128, 0}, [](Vec2 p) { return polygon(p, {{-0.55f, 0.8f}, {-0.55f, -0.8f}, {0.85f, 0}}); }},
+         [](Vec2 p) {
+             return unite(box(p, {-0.38f, 0}, {0.2f, 0.75f}, 0.05f),
+                          box(p, {0.38f, 0}, {0.2f, 0.75f}, 0.05f));
+         }},
+        {{"play", 128, 0},
+         [](Vec2 p) {
+             return polygon(p, {{-0.55f, 0.8f}, {-0.55f, -0.8f}, {0.85f, 0}});
+         }},
         {{"restart", 128, 0},
          [](Vec2 p) {
              float ring = arc(p, {0, 0}, 0.62f, 120, 420, 0.12f);
@@ -147,12 +167,14 @@ const std::vector<Entry>& entries() {
          }},
         {{"home", 128, 0},
          [](Vec2 p) {
-             float house = unite(polygon(p, {{-0.95f, 0.05f}, {0, 0.9f}, {0.95f, 0.05f}}), box(p, {0, -0.42f}, {0.62f, 0.5f}));
+             float house = unite(polygon(p, {{-0.95f, 0.05f}, {0, 0.9f}, {0.95f, 0.05f}}),
+                                 box(p, {0, -0.42f}, {0.62f, 0.5f}));
              return subtract(house, box(p, {0, -0.62f}, {0.18f, 0.32f}));
          }},
         {{"close", 128, 0},
          [](Vec2 p) {
-             return unite(segment(p, {-0.7f, -0.7f}, {0.7f, 0.7f}, 0.15f), segment(p, {-0.7f, 0.7f}, {0.7f, -0.7f}, 0.15f));
+             return unite(segment(p, {-0.7f, -0.7f}, {0.7f, 0.7f}, 0.15f),
+                          segment(p, {-0.7f, 0.7f}, {0.7f, -0.7f}, 0.15f));
          }},
         {{"check", 128, 0},
          [](Vec2 p) {
@@ -161,8 +183,13 @@ const std::vector<Entry>& entries() {
          }},
         {{"star", 128, 0}, [](Vec2 p) { return star(p); }},
         {{"coin", 128, 0},
-         [](Vec2 p) { return subtract(circle(p, {0, 0}, 0.97f), std::abs(glm::length(p) - 0.72f) - 0.06f); }},
-        {{"needle", 128, 0}, [](Vec2 p) { return polygon(p, {{-1, -1}, {1, -1}, {0.2f, 1}, {-0.2f, 1}}); }},
+         [](Vec2 p) {
+             return subtract(circle(p, {0, 0}, 0.97f), std::abs(glm::length(p) - 0.72f) - 0.06f);
+         }},
+        {{"needle", 128, 0},
+         [](Vec2 p) {
+             return polygon(p, {{-1, -1}, {1, -1}, {0.2f, 1}, {-0.2f, 1}});
+         }},
         {{"dial", 128, 0}, [](Vec2 p) { return dial(p); }},
     };
     return all;
@@ -170,7 +197,8 @@ const std::vector<Entry>& entries() {
 
 std::vector<SpriteInfo> infos() {
     std::vector<SpriteInfo> out;
-    for (const Entry& e : entries()) out.push_back(e.info);
+    for (const Entry& e : entries())
+        out.push_back(e.info);
     return out;
 }
 
@@ -211,8 +239,10 @@ bool Codec<Sprite>::fromJson(const Json& j, Sprite& s, const LoadContext&, std::
         if (name.empty() || findSprite(name)) return (s = {std::move(name)}), true;
     }
     std::string all;
-    for (const SpriteInfo& info : spriteCatalogue()) all += (all.empty() ? "\"" : ", \"") + std::string(info.name) + "\"";
-    e = (j.is_string() ? "no sprite \"" + j.get<std::string>() + "\"; " : std::string()) + "expected one of " + all;
+    for (const SpriteInfo& info : spriteCatalogue())
+        all += (all.empty() ? "\"" : ", \"") + std::string(info.name) + "\"";
+    e = (j.is_string() ? "no sprite \"" + j.get<std::string>() + "\"; " : std::string()) +
+        "expected one of " + all;
     return false;
 }
 

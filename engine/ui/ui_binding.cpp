@@ -38,8 +38,11 @@ int callBindings(const std::vector<UiBinding>& bindings, const Component& owner,
             target = owner.gameObject().runtime().findPath(b.targetPath);
         std::string error;
         Component* receiver = nullptr;
-        if (!target)
-            error = "no object \"" + (b.targetPath.empty() ? std::string("(none)") : b.targetPath) + "\"";
+        if (!target && !(b.target == ObjectRef()))
+            error = b.targetPath.empty() ? "the target was destroyed"
+                                         : "the target \"" + b.targetPath + "\" was destroyed";
+        else if (!target)
+            error = b.targetPath.empty() ? "no target" : "no object \"" + b.targetPath + "\"";
         else
             receiver = findReceiver(*target, b.component, b.op, error);
         if (!receiver) {

@@ -15,11 +15,12 @@ namespace tg {
 class Component;
 
 struct UiBinding {
-    ObjectRef target;       // resolved when the file is read
-    std::string targetPath; // as written; looked up at call time when target was never set (bindings made in code)
-    std::string component;  // class name, or "" for the first component that has the operation
-    std::string op;         // operation name as the target's class describes it
-    Value arg;              // NoValue, bool, float or string; a slider passes its value instead
+    ObjectRef target; // resolved when the file is read
+    std::string
+        targetPath; // as written; looked up at call time when target was never set (bindings made in code)
+    std::string component;         // class name, or "" for the first component that has the operation
+    std::string op;                // operation name as the target's class describes it
+    Value arg;                     // NoValue, bool, float or string; a slider passes its value instead
     mutable bool reported = false; // a broken binding logs once, not on every press
 };
 

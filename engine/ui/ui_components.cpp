@@ -52,7 +52,9 @@ float UiImage::fillAmount() const {
     return std::isnan(fillAmount_) ? 0.0f : std::clamp(fillAmount_, 0.0f, 1.0f);
 }
 
-void UiImage::setFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
+void UiImage::setFillAmount(float amount) {
+    fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
 
 const ClassDesc& UiImage::describe() {
     static const ClassDesc d = ClassBuilder<UiImage>("Image")

@@ -13,8 +13,8 @@
 namespace tg {
 
 // The root of a UI tree: everything below it is laid out on the screen. Canvases draw in sortingOrder (lower
-// first, ties in scene order) and the highest showing one under a press takes it first. A Canvas below another
-// canvas is a plain widget of the outer one.
+// first, ties in scene order) and the highest showing one under a press takes it first. A Canvas below
+// another canvas is a plain widget of the outer one.
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{1280, 720}; // canvas units the layout is designed in
@@ -33,8 +33,9 @@ public:
 class RectTransform : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f}; // 0..1 of the parent rectangle, from its bottom-left
-    Vec2 anchorMax{0.5f, 0.5f}; // equal to anchorMin: a fixed-size widget; apart: it stretches with the parent
-    Vec2 pivot{0.5f, 0.5f};     // 0..1 of this rectangle: what anchoredPosition places, and what it turns about
+    Vec2 anchorMax{0.5f,
+                   0.5f};   // equal to anchorMin: a fixed-size widget; apart: it stretches with the parent
+    Vec2 pivot{0.5f, 0.5f}; // 0..1 of this rectangle: what anchoredPosition places, and what it turns about
     Vec2 anchoredPosition{0, 0}; // canvas units from the anchors' point (blended by pivot) to the pivot
     Vec2 sizeDelta{100, 100};    // canvas units added to the anchors' span: the size when the anchors meet
 
@@ -52,8 +53,8 @@ public:
     Color color{1, 1, 1, 1};
     Sprite sprite; // none: a plain rectangle
     FillMethod fillMethod = FillMethod::None;
-    bool fillFromEnd = false;   // horizontal: fill from the right; vertical: from the top
-    bool raycastTarget = true;  // takes presses (and stops them reaching what is below); off for decoration
+    bool fillFromEnd = false;  // horizontal: fill from the right; vertical: from the top
+    bool raycastTarget = true; // takes presses (and stops them reaching what is below); off for decoration
 
     // 0..1; always reads clamped, so a bar that is pushed past full reads exactly 1.
     float fillAmount() const;
@@ -72,8 +73,8 @@ public:
     Color color{1, 1, 1, 1};
     HorizontalAlign horizontalAlign = HorizontalAlign::Left;
     VerticalAlign verticalAlign = VerticalAlign::Top;
-    bool wrap = true;            // break lines at spaces to fit the width
-    bool raycastTarget = false;  // labels let presses through to what is below unless this is on
+    bool wrap = true;           // break lines at spaces to fit the width
+    bool raycastTarget = false; // labels let presses through to what is below unless this is on
     static const ClassDesc& describe();
 };
 

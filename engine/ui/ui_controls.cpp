@@ -7,7 +7,9 @@
 
 namespace tg {
 
-void Button::pressDown() { callBindings(onDown, *this, "onDown"); }
+void Button::pressDown() {
+    callBindings(onDown, *this, "onDown");
+}
 
 void Button::releaseUp(bool click) {
     callBindings(onUp, *this, "onUp");
@@ -44,7 +46,9 @@ float Slider::clampValue(float v) const {
     return wholeNumbers ? std::clamp(std::round(v), std::ceil(lo), std::floor(hi)) : v;
 }
 
-float Slider::value() const { return clampValue(value_); }
+float Slider::value() const {
+    return clampValue(value_);
+}
 
 bool Slider::setValue(float v) {
     float before = value();
@@ -55,14 +59,18 @@ bool Slider::setValue(float v) {
     return true;
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }
+void Slider::setValueWithoutNotify(float v) {
+    value_ = clampValue(v);
+}
 
 float Slider::normalizedValue() const {
     float span = maxValue - minValue;
     return span == 0 ? 0.0f : clamp01((value() - minValue) / span);
 }
 
-void Slider::setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * clamp01(t)); }
+void Slider::setNormalizedValue(float t) {
+    setValue(minValue + (maxValue - minValue) * clamp01(t));
+}
 
 void Slider::updateVisuals() const {
     float t = normalizedValue();

@@ -21,8 +21,8 @@ public:
     std::vector<UiBinding> onClick;
     std::vector<UiBinding> onDown;
     std::vector<UiBinding> onUp;
-    Color normalColor{1, 1, 1, 1};             // multiplies the Image on this object
-    Color pressedColor{0.78f, 0.78f, 0.78f, 1}; // while held and the finger is still over it
+    Color normalColor{1, 1, 1, 1};                  // multiplies the Image on this object
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};     // while held and the finger is still over it
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f}; // while not interactable
 
     // What a finger does (UiService calls these; a test or a tool may too).

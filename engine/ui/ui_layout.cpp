@@ -61,7 +61,9 @@ bool toLocal(const UiPlacement& p, Vec2 canvasPoint, Vec2& local) {
     return true;
 }
 
-Vec2 toCanvas(const UiPlacement& p, Vec2 local) { return p.origin + turn(local * p.scale, p.angle); }
+Vec2 toCanvas(const UiPlacement& p, Vec2 local) {
+    return p.origin + turn(local * p.scale, p.angle);
+}
 
 bool contains(const UiPlacement& p, Vec2 canvasPoint) {
     Vec2 local;

@@ -12,7 +12,9 @@ namespace tg {
 
 namespace {
 
-Color multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 bool takesPresses(const GameObject& o) {
     if (auto* i = o.getComponent<UiImage>(); i && i->enabled() && i->raycastTarget) return true;
@@ -31,7 +33,8 @@ Vec2 ScreenRect::center() const {
     return p + Vec2(d.x * c - d.y * s, d.x * s + d.y * c); // y down: clockwise on screen
 }
 
-UiService::UiService(Runtime& runtime) : runtime_(runtime), queued_(std::make_shared<std::vector<InputEvent>>()) {}
+UiService::UiService(Runtime& runtime)
+    : runtime_(runtime), queued_(std::make_shared<std::vector<InputEvent>>()) {}
 
 UiService::~UiService() = default;
 
@@ -52,7 +55,9 @@ void UiService::setRenderer(Renderer* renderer) {
     renderer_ = renderer;
 }
 
-void UiService::handleEvent(const InputEvent& event) { queued_->push_back(event); }
+void UiService::handleEvent(const InputEvent& event) {
+    queued_->push_back(event);
+}
 
 void UiService::beginFrame(Runtime&, float) {
     std::vector<InputEvent> events;
@@ -66,18 +71,27 @@ void UiService::beginFrame(Runtime&, float) {
     for (const Touch& t : input_->touches()) {
         seen.insert(t.fingerId);
         switch (t.phase) {
-        case TouchPhase::Began: pointerDown(t.fingerId, t.position); break;
+        case TouchPhase::Began:
+            pointerDown(t.fingerId, t.position);
+            break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary: pointerMove(t.fingerId, t.position); break;
-        case TouchPhase::Ended: pointerUp(t.fingerId, t.position); break;
-        case TouchPhase::Cancelled: pointerUp(t.fingerId, t.position, true); break;
+        case TouchPhase::Stationary:
+            pointerMove(t.fingerId, t.position);
+            break;
+        case TouchPhase::Ended:
+            pointerUp(t.fingerId, t.position);
+            break;
+        case TouchPhase::Cancelled:
+            pointerUp(t.fingerId, t.position, true);
+            break;
         }
     }
     // A finger that vanished without ending still owes its button an onUp.
     std::vector<int> lost;
     for (auto& [finger, press] : presses_)
         if (!seen.count(finger)) lost.push_back(finger);
-    for (int finger : lost) pointerUp(finger, {0, 0}, true);
+    for (int finger : lost)
+        pointerUp(finger, {0, 0}, true);
 }
 
 // ---- Layout -------------------------------------------------------------------------------------------
@@ -96,11 +110,14 @@ void UiService::layout() {
             roots.push_back({&o, c});
             return;
         }
-        for (auto& child : o.children()) self(self, *child);
+        for (auto& child : o.children())
+            self(self, *child);
     };
-    for (auto& root : runtime_.roots()) find(find, *root);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Root& a, const Root& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
+    for (auto& root : runtime_.roots())
+        find(find, *root);
+    std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+        return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    });
     float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
     for (const Root& r : roots) {
         float s = r.canvas->scaleFactor(w, h);
@@ -155,7 +172,8 @@ ScreenRect UiService::toScreen(const UiPlacement& place, float s) const {
     r.height = (hi.y - lo.y) * s;
     r.rotationDegrees = -place.angle;
     Vec2 pivot(place.origin.x * s, h - place.origin.y * s);
-    r.pivot = {r.width > 0 ? (pivot.x - r.x) / r.width : 0.5f, r.height > 0 ? (pivot.y - r.y) / r.height : 0.5f};
+    r.pivot = {r.width > 0 ? (pivot.x - r.x) / r.width : 0.5f,
+               r.height > 0 ? (pivot.y - r.y) / r.height : 0.5f};
     return r;
 }
 
@@ -174,8 +192,10 @@ UiService::Hit UiService::hitTest(Vec2 pixel) const {
         if (!takesPresses(*n.object) || !contains(n.place, toCanvasPoint(n, pixel))) continue;
         Hit hit{n.object, nullptr};
         for (GameObject* o = n.object; o && !hit.handler; o = o->parent()) {
-            if (auto* b = o->getComponent<Button>(); b && b->enabled()) hit.handler = b;
-            else if (auto* s = o->getComponent<Slider>(); s && s->enabled()) hit.handler = s;
+            if (auto* b = o->getComponent<Button>(); b && b->enabled())
+                hit.handler = b;
+            else if (auto* s = o->getComponent<Slider>(); s && s->enabled())
+                hit.handler = s;
             if (o == n.canvas) break;
         }
         return hit;
@@ -189,7 +209,9 @@ GameObject* UiService::widgetAt(Vec2 pixel) {
     return hit.handler ? &hit.handler->gameObject() : nullptr;
 }
 
-bool UiService::pressTaken(int finger) const { return presses_.count(finger) > 0; }
+bool UiService::pressTaken(int finger) const {
+    return presses_.count(finger) > 0;
+}
 
 void UiService::pointerDown(int finger, Vec2 pixel) {
     if (presses_.count(finger)) endPress(finger, pixel, true);
@@ -262,12 +284,14 @@ void UiService::dragSlider(Slider& slider, Vec2 pixel) {
     const Node& n = nodes_[it->second];
     Vec2 local;
     if (!toLocal(n.place, toCanvasPoint(n, pixel), local)) return;
-    bool vertical = slider.direction == SliderDirection::BottomToTop || slider.direction == SliderDirection::TopToBottom;
+    bool vertical =
+        slider.direction == SliderDirection::BottomToTop || slider.direction == SliderDirection::TopToBottom;
     int axis = vertical ? 1 : 0;
     float span = n.place.rectMax[axis] - n.place.rectMin[axis];
     if (span <= 0) return;
     float t = clamp01((local[axis] - n.place.rectMin[axis]) / span);
-    if (slider.direction == SliderDirection::RightToLeft || slider.direction == SliderDirection::TopToBottom) t = 1 - t;
+    if (slider.direction == SliderDirection::RightToLeft || slider.direction == SliderDirection::TopToBottom)
+        t = 1 - t;
     slider.setNormalizedValue(t);
 }
 
@@ -286,7 +310,8 @@ bool UiService::click(std::string_view path) {
     const Node& n = nodes_[it->second];
     Hit hit = hitTest(toScreen(n.place, n.pixelsPerUnit).center());
     if (hit.handler != b)
-        return refuse(hit.object ? "the press lands on \"" + hit.object->path() + "\"" : "the button has no area on the screen");
+        return refuse(hit.object ? "the press lands on \"" + hit.object->path() + "\""
+                                 : "the button has no area on the screen");
     if (!b->interactable) return refuse("the button is not interactable");
     ++b->held_;
     b->pressDown();
@@ -326,7 +351,8 @@ TextureId UiService::spriteTexture(const Sprite& sprite) {
 void UiService::collect(RenderFrame& frame) {
     if (frame.width > 0 && frame.height > 0) setScreenSize(frame.width, frame.height);
     layout();
-    for (const Node& n : nodes_) emit(n, frame);
+    for (const Node& n : nodes_)
+        emit(n, frame);
 }
 
 void UiService::emit(const Node& node, RenderFrame& frame) {
@@ -365,7 +391,8 @@ void UiService::emit(const Node& node, RenderFrame& frame) {
                 for (int j = 0; j < 3; ++j)
                     for (int i = 0; i < 3; ++i)
                         if (xs[i + 1] - xs[i] > 1e-3f && ys[j + 1] - ys[j] > 1e-3f)
-                            add(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j], {us[i], us[j], us[i + 1], us[j + 1]});
+                            add(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j],
+                                {us[i], us[j], us[i + 1], us[j + 1]});
             } else {
                 UiRect* q = add(r.x, r.y, r.width, r.height, {0, 0, 1, 1});
                 q->fill = img->fillMethod;

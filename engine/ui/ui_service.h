@@ -101,7 +101,7 @@ private:
     struct Press {
         Ref<Button> button;
         Ref<Slider> slider;
-        bool over = false;    // still over its button: a release clicks
+        bool over = false;      // still over its button: a release clicks
         bool swallowed = false; // landed on a widget that does not take presses
     };
     struct Hit {
@@ -110,7 +110,8 @@ private:
     };
 
     void layout();
-    void layoutTree(GameObject& object, const UiPlacement& place, float pixelsPerUnit, const GameObject& canvas);
+    void layoutTree(GameObject& object, const UiPlacement& place, float pixelsPerUnit,
+                    const GameObject& canvas);
     Hit hitTest(Vec2 pixel) const;
     Vec2 toCanvasPoint(const Node& node, Vec2 pixel) const;
     ScreenRect toScreen(const UiPlacement& place, float pixelsPerUnit) const;
@@ -126,7 +127,7 @@ private:
     int screenWidth_ = 1280, screenHeight_ = 720;
     std::vector<Node> nodes_;
     std::unordered_map<const GameObject*, size_t> nodeIndex_;
-    std::map<int, Press> presses_; // by finger
+    std::map<int, Press> presses_;                    // by finger
     std::shared_ptr<std::vector<InputEvent>> queued_; // shared with the input's sink
     std::map<std::string, TextureId, std::less<>> textures_;
 };
