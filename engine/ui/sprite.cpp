@@ -30,10 +30,11 @@ float segment(Vec2 p, Vec2 a, Vec2 b, float r) {
 
 // Any simple polygon, corners in order.
 float polygon(Vec2 p, std::initializer_list<Vec2> corners) {
-    std::vector<Vec2> v(corners);
+    const Vec2* v = corners.begin();
+    size_t n = corners.size();
     float d = glm::dot(p - v[0], p - v[0]);
     float s = 1;
-    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+    for (size_t i = 0, j = n - 1; i < n; j = i, ++i) {
         Vec2 e = v[j] - v[i], w = p - v[i];
         Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));

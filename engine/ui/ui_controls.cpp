@@ -72,19 +72,28 @@ void Slider::setNormalizedValue(float t) {
     setValue(minValue + (maxValue - minValue) * clamp01(t));
 }
 
-void Slider::updateVisuals() const {
+void Slider::updateVisuals() {
     float t = normalizedValue();
     bool reverse = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     int axis = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom ? 1 : 0;
     float at = reverse ? 1 - t : t;
+    // A fill or handle written without a RectTransform filled its parent; it gets one that still does.
+    auto rectOf = [](GameObject& o) {
+        auto* rt = o.getComponent<RectTransform>();
+        if (!rt) {
+            rt = &o.addComponent<RectTransform>();
+            rt->stretch();
+        }
+        return rt;
+    };
     if (GameObject* fill = fillRect.get())
-        if (auto* rt = fill->getComponent<RectTransform>()) {
+        if (auto* rt = rectOf(*fill)) {
             rt->anchorMin = {0, 0};
             rt->anchorMax = {1, 1};
             (reverse ? rt->anchorMin : rt->anchorMax)[axis] = at;
         }
     if (GameObject* handle = handleRect.get())
-        if (auto* rt = handle->getComponent<RectTransform>()) {
+        if (auto* rt = rectOf(*handle)) {
             rt->anchorMin = {0, 0};
             rt->anchorMax = {1, 1};
             rt->anchorMin[axis] = rt->anchorMax[axis] = at;

@@ -67,8 +67,9 @@ public:
     // 0..1 along the range; 0 for an empty range.
     float normalizedValue() const;
     void setNormalizedValue(float t);
-    // Moves the fill and the handle anchors to the value (UiService does it before each layout).
-    void updateVisuals() const;
+    // Moves the fill and the handle anchors to the value (UiService does it before each layout). A fill or
+    // handle without a RectTransform is given one.
+    void updateVisuals();
     static const ClassDesc& describe();
 
 private:
