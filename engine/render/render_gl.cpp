@@ -1,0 +1,441 @@
+#include "engine/render/render_gl.h"
+
+#include "engine/core/log.h"
+#include "engine/render/gl_internal.h"
+#include "engine/render/shaders.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace tg {
+
+namespace gl {
+
+GLint Program::at(const char* name) {
+    auto found = uniforms.find(name);
+    if (found != uniforms.end()) return found->second;
+    GLint location = glGetUniformLocation(id, name);
+    uniforms.emplace(name, location);
+    return location;
+}
+
+bool checkErrors(State& s, const char* where) {
+    bool clean = true;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        clean = false;
+        // A broken driver call tends to repeat every frame; a few lines say enough.
+        if (s.errorsLogged < 8) {
+            ++s.errorsLogged;
+            log::errorf("OpenGL error 0x{:04x} in {}", e, where);
+        }
+    }
+    return clean;
+}
+
+GLuint makeTexture(int width, int height, const uint8_t* rgba, const TextureSettings& settings) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    GLint wrap = settings.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    GLint mag = settings.linear ? GL_LINEAR : GL_NEAREST;
+    GLint min =
+        settings.mipmaps ? (settings.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    if (settings.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return id;
+}
+
+void uploadInstances(State& s, const std::vector<Instance>& instances) {
+    size_t bytes = instances.size() * sizeof(Instance);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
+    if (bytes > s.instanceCapacity) {
+        s.instanceCapacity = std::max(bytes, s.instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for last pass's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void pointInstances(State& s, size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
+    const GLsizei stride = sizeof(Instance);
+    size_t base = first * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c) {
+        glVertexAttribPointer(shaders::kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + c * sizeof(Vec4)));
+    }
+    glVertexAttribPointer(shaders::kInstanceColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+}
+
+} // namespace gl
+
+namespace {
+
+// Interleaved vertex as the GPU sees it (36 bytes).
+struct GpuVertex {
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv[2];
+};
+
+void fillVertices(const MeshData& data, std::vector<GpuVertex>& out) {
+    const std::vector<Vec3>* normals = &data.normals;
+    MeshData withNormals;
+    if (data.normals.size() != data.vertices.size()) {
+        // A runtime mesh without normals still gets lit sensibly.
+        withNormals.vertices = data.vertices;
+        withNormals.triangles = data.triangles;
+        computeNormals(withNormals);
+        normals = &withNormals.normals;
+    }
+    out.resize(data.vertices.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        GpuVertex& v = out[i];
+        const Vec3& p = data.vertices[i];
+        const Vec3& n = (*normals)[i];
+        v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {255, 255, 255, 255}, {0, 0}};
+        if (i < data.colors.size()) {
+            const Color& c = data.colors[i];
+            v.color[0] = gl::toByte(c.r);
+            v.color[1] = gl::toByte(c.g);
+            v.color[2] = gl::toByte(c.b);
+            v.color[3] = gl::toByte(c.a);
+        }
+        if (i < data.uvs.size()) {
+            v.uv[0] = data.uvs[i].x;
+            v.uv[1] = data.uvs[i].y;
+        }
+    }
+}
+
+void uploadMesh(gl::Mesh& mesh, const MeshData& data) {
+    std::vector<GpuVertex> vertices;
+    fillVertices(data, vertices);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex));
+    if (vertices.size() <= mesh.vertexCapacity && mesh.vertexCapacity > 0) {
+        if (vertexBytes) glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices.data());
+    } else {
+        // The first upload sizes the buffer exactly; a mesh that grows is rebuilt, so leave it headroom.
+        size_t capacity = mesh.vertexCapacity == 0 ? vertices.size() : vertices.size() * 3 / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(GpuVertex)), nullptr,
+                     mesh.vertexCapacity == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+        if (vertexBytes) glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices.data());
+        mesh.vertexCapacity = capacity;
+    }
+    GLsizeiptr indexBytes = static_cast<GLsizeiptr>(data.triangles.size() * sizeof(uint32_t));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    if (data.triangles.size() <= mesh.indexCapacity && mesh.indexCapacity > 0) {
+        if (indexBytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, data.triangles.data());
+    } else {
+        size_t capacity = mesh.indexCapacity == 0 ? data.triangles.size() : data.triangles.size() * 3 / 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(uint32_t)), nullptr,
+                     mesh.indexCapacity == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+        if (indexBytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, data.triangles.data());
+        mesh.indexCapacity = capacity;
+    }
+    glBindVertexArray(0);
+    mesh.indexCount = static_cast<GLsizei>(data.triangles.size());
+    mesh.bounds = computeBounds(data);
+    mesh.sphereCenter = mesh.bounds.center();
+    mesh.sphereRadius = glm::length(mesh.bounds.extents());
+}
+
+gl::Mesh newMesh(GLuint instanceBuffer) {
+    gl::Mesh mesh;
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glGenBuffers(1, &mesh.indexBuffer);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    const GLsizei stride = sizeof(GpuVertex);
+    glEnableVertexAttribArray(shaders::kPosition);
+    glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, position)));
+    glEnableVertexAttribArray(shaders::kNormal);
+    glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, normal)));
+    glEnableVertexAttribArray(shaders::kColor);
+    glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, color)));
+    glEnableVertexAttribArray(shaders::kUv);
+    glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    for (GLuint slot = shaders::kInstanceModel; slot <= shaders::kInstanceColor; ++slot) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, 4, GL_FLOAT, GL_FALSE, sizeof(gl::Instance), nullptr);
+        glVertexAttribDivisor(slot, 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    glBindVertexArray(0);
+    return mesh;
+}
+
+void deleteMesh(gl::Mesh& mesh) {
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vertexBuffer);
+    glDeleteBuffers(1, &mesh.indexBuffer);
+}
+
+// A white blob fading out from the centre: particles without a texture, and the flare glow.
+std::vector<uint8_t> glowPixels(int size) {
+    std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4, 255);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            float fade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            px[(static_cast<size_t>(y) * size + x) * 4 + 3] = gl::toByte(fade * fade);
+        }
+    }
+    return px;
+}
+
+} // namespace
+
+GlRenderer::GlRenderer(GlApi api, const std::string& fontPath)
+    : Renderer(fontPath), state_(std::make_unique<gl::State>()) {
+    state_->api = api;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::create(GlApi api, const std::string& fontPath) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer(api, fontPath));
+    if (!r->init()) return nullptr;
+    return r;
+}
+
+bool GlRenderer::init() {
+    gl::State& s = *state_;
+    struct Build {
+        gl::Program& program;
+        const char* name;
+        const char* vs;
+        const char* fs;
+    };
+    for (const Build& b :
+         {Build{s.mesh, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
+          Build{s.depth, "shadow", shaders::kDepthVertex, shaders::kDepthFragment},
+          Build{s.sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
+          Build{s.ui, "ui", shaders::kUiVertex, shaders::kUiFragment},
+          Build{s.particle, "particle", shaders::kParticleVertex, shaders::kParticleFragment}}) {
+        b.program.id = shaders::buildProgram(s.api, b.name, b.vs, b.fs);
+        if (!b.program.id) return false;
+    }
+    // Texture units are fixed: 0 for the surface texture, 1 for the shadow map.
+    glUseProgram(s.mesh.id);
+    glUniform1i(s.mesh.at("uTexture"), 0);
+    glUniform1i(s.mesh.at("uShadowMap"), 1);
+    for (gl::Program* p : {&s.ui, &s.particle}) {
+        glUseProgram(p->id);
+        glUniform1i(p->at("uTexture"), 0);
+    }
+    glUseProgram(0);
+
+    glGenVertexArrays(1, &s.emptyVao);
+    glGenBuffers(1, &s.instanceBuffer);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    s.white = gl::makeTexture(1, 1, white, {false, true, false});
+    std::vector<uint8_t> glow = glowPixels(64);
+    s.glow = gl::makeTexture(64, 64, glow.data(), {true, false, false});
+
+    glGenVertexArrays(1, &s.particleVao);
+    glGenBuffers(1, &s.particleCorners);
+    glGenBuffers(1, &s.particleBuffer);
+    glBindVertexArray(s.particleVao);
+    const float corners[12] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, -0.5f};
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleBuffer);
+    for (GLuint slot = 4; slot <= 6; ++slot) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribDivisor(slot, 1);
+    }
+    glBindVertexArray(0);
+
+    glGenVertexArrays(1, &s.uiVao);
+    glGenBuffers(1, &s.uiBuffer);
+    glBindVertexArray(s.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.uiBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(gl::UiVertex), nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(gl::UiVertex),
+                          reinterpret_cast<const void*>(offsetof(gl::UiVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(gl::UiVertex),
+                          reinterpret_cast<const void*>(offsetof(gl::UiVertex, u)));
+    glBindVertexArray(0);
+
+    setShadowMapSize(s.shadowSize);
+    return gl::checkErrors(s, "renderer set-up") && s.shadowFramebuffer != 0;
+}
+
+void GlRenderer::setShadowMapSize(int size) {
+    gl::State& s = *state_;
+    size = std::clamp(size, 256, 8192);
+    if (s.shadowMap) glDeleteTextures(1, &s.shadowMap);
+    if (s.shadowFramebuffer) glDeleteFramebuffers(1, &s.shadowFramebuffer);
+    s.shadowSize = size;
+    glGenTextures(1, &s.shadowMap);
+    glBindTexture(GL_TEXTURE_2D, s.shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &s.shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowMap, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log::error("shadow map framebuffer is incomplete on this driver; drawing without shadows");
+        glDeleteFramebuffers(1, &s.shadowFramebuffer);
+        s.shadowFramebuffer = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlRenderer::~GlRenderer() {
+    gl::State& s = *state_;
+    s.meshes.forEach([](gl::Mesh& m) { deleteMesh(m); });
+    s.textures.forEach([](gl::Texture& t) { glDeleteTextures(1, &t.id); });
+    for (auto& [size, id] : s.fontTextures)
+        glDeleteTextures(1, &id);
+    for (gl::Program* p : {&s.mesh, &s.depth, &s.sky, &s.ui, &s.particle})
+        if (p->id) glDeleteProgram(p->id);
+    GLuint arrays[] = {s.emptyVao, s.particleVao, s.uiVao};
+    glDeleteVertexArrays(3, arrays);
+    GLuint buffers[] = {s.instanceBuffer, s.particleCorners, s.particleBuffer, s.uiBuffer};
+    glDeleteBuffers(4, buffers);
+    GLuint textures[] = {s.white, s.glow, s.shadowMap};
+    glDeleteTextures(3, textures);
+    if (s.shadowFramebuffer) glDeleteFramebuffers(1, &s.shadowFramebuffer);
+}
+
+MeshId GlRenderer::createMesh(const MeshData& data) {
+    if (!checkMesh(data, "create")) return {};
+    gl::Mesh mesh = newMesh(state_->instanceBuffer);
+    uploadMesh(mesh, data);
+    return state_->meshes.add<MeshId>(mesh);
+}
+
+bool GlRenderer::updateMesh(MeshId id, const MeshData& data) {
+    gl::Mesh* mesh = state_->meshes.get(id);
+    if (!mesh) {
+        log::error("cannot update mesh: the mesh was destroyed; create a new one");
+        return false;
+    }
+    if (!checkMesh(data, "update")) return false;
+    uploadMesh(*mesh, data);
+    return true;
+}
+
+void GlRenderer::destroyMesh(MeshId id) {
+    if (auto mesh = state_->meshes.remove(id)) deleteMesh(*mesh);
+}
+
+bool GlRenderer::hasMesh(MeshId id) const {
+    return state_->meshes.get(id) != nullptr;
+}
+
+Bounds GlRenderer::meshBounds(MeshId id) const {
+    const gl::Mesh* mesh = state_->meshes.get(id);
+    return mesh ? mesh->bounds : Bounds{};
+}
+
+TextureId GlRenderer::createTexture(const Image& image, const TextureSettings& settings) {
+    if (!checkImage(image, "create")) return {};
+    GLuint id = gl::makeTexture(image.width, image.height, image.rgba.data(), settings);
+    return state_->textures.add<TextureId>(gl::Texture{id, image.width, image.height, settings});
+}
+
+bool GlRenderer::updateTexture(TextureId id, const Image& image) {
+    gl::Texture* t = state_->textures.get(id);
+    if (!t) {
+        log::error("cannot update texture: the texture was destroyed; create a new one");
+        return false;
+    }
+    if (!checkImage(image, "update")) return false;
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (image.width == t->width && image.height == t->height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        image.rgba.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.rgba.data());
+        t->width = image.width;
+        t->height = image.height;
+    }
+    if (t->settings.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return true;
+}
+
+void GlRenderer::destroyTexture(TextureId id) {
+    if (auto t = state_->textures.remove(id)) glDeleteTextures(1, &t->id);
+}
+
+bool GlRenderer::hasTexture(TextureId id) const {
+    return state_->textures.get(id) != nullptr;
+}
+
+void GlRenderer::render(const RenderFrame& frame) {
+    gl::State& s = *state_;
+    stats_ = {};
+    lastWidth_ = frame.width;
+    lastHeight_ = frame.height;
+    if (frame.width <= 0 || frame.height <= 0) return;
+    glFrontFace(GL_CW);
+    gl::computeSpheres(s, frame);
+    gl::renderShadowMap(s, frame, stats_);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (const CameraView& camera : frame.cameras)
+        gl::renderCamera(s, frame, camera, stats_);
+    gl::renderUi(s, font_, frame, stats_);
+    gl::checkErrors(s, "frame");
+}
+
+bool GlRenderer::readPixels(Image& out) {
+    if (lastWidth_ <= 0 || lastHeight_ <= 0) return false;
+    Image raw(lastWidth_, lastHeight_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, lastWidth_, lastHeight_, GL_RGBA, GL_UNSIGNED_BYTE, raw.rgba.data());
+    if (!gl::checkErrors(*state_, "reading the frame back")) return false;
+    // GL reads bottom row first; pictures are top row first, and opaque.
+    out = Image(lastWidth_, lastHeight_);
+    size_t row = static_cast<size_t>(lastWidth_) * 4;
+    for (int y = 0; y < lastHeight_; ++y)
+        std::copy_n(raw.rgba.data() + (lastHeight_ - 1 - y) * row, row, out.rgba.data() + y * row);
+    for (size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 255;
+    return true;
+}
+
+} // namespace tg

@@ -1,0 +1,49 @@
+#pragma once
+// The OpenGL renderer (3.3 core or ES 3.0, one set of shaders). Draws into the context current on this
+// thread (the window's); it owns its GPU objects and frees them while that context is still current.
+//
+// Per frame: one shadow map for the sun, fitted to the first camera; then each camera in order (clear, opaque
+// meshes instanced by mesh and material, sky, transparent meshes far to near, particles, lens flares);
+// then the UI over the whole window.
+#include "engine/platform/window_sdl.h"
+#include "engine/render/renderer.h"
+
+#include <memory>
+
+namespace tg {
+
+namespace gl {
+struct State;
+}
+
+class GlRenderer final : public Renderer {
+public:
+    // Null and an error line when the shaders do not build on this driver.
+    static std::unique_ptr<GlRenderer> create(GlApi api, const std::string& fontPath = TWISTGRIP_FONT);
+    ~GlRenderer() override;
+
+    MeshId createMesh(const MeshData& data) override;
+    bool updateMesh(MeshId id, const MeshData& data) override;
+    void destroyMesh(MeshId id) override;
+    bool hasMesh(MeshId id) const override;
+    Bounds meshBounds(MeshId id) const override;
+
+    TextureId createTexture(const Image& image, const TextureSettings& settings = {}) override;
+    bool updateTexture(TextureId id, const Image& image) override;
+    void destroyTexture(TextureId id) override;
+    bool hasTexture(TextureId id) const override;
+
+    void render(const RenderFrame& frame) override;
+    bool readPixels(Image& out) override;
+
+    // Shadow map resolution in texels per side (usual 2048; 1024 is cheaper and blurrier).
+    void setShadowMapSize(int size);
+
+private:
+    GlRenderer(GlApi api, const std::string& fontPath);
+    bool init();
+    std::unique_ptr<gl::State> state_;
+    int lastWidth_ = 0, lastHeight_ = 0;
+};
+
+} // namespace tg

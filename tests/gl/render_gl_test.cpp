@@ -1,0 +1,234 @@
+// Pictures from the GL renderer on both OpenGL paths, checked pixel by pixel. Runs under Xvfb with Mesa.
+#include "engine/core/log.h"
+#include "engine/platform/screenshot.h"
+#include "engine/platform/window_sdl.h"
+#include "engine/render/render_gl.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace tg;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    int brightness() const { return r + g + b; }
+};
+
+Rgb at(const Image& image, int x, int y) {
+    const uint8_t* p = image.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+class GlRender : public ::testing::TestWithParam<GlApi> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; these tests run under xvfb-run";
+        WindowSettings settings;
+        settings.width = 320;
+        settings.height = 240;
+        settings.vsync = false;
+        settings.resizable = false;
+        settings.api = GetParam();
+        window = SdlWindow::open(settings);
+        ASSERT_TRUE(window) << "no window for this OpenGL";
+        renderer = GlRenderer::create(GetParam());
+        ASSERT_TRUE(renderer);
+        frame.width = window->width();
+        frame.height = window->height();
+        ASSERT_EQ(frame.width, 320);
+        ASSERT_EQ(frame.height, 240);
+        frame.ambient = {0.2f, 0.2f, 0.2f, 1};
+        frame.sun.color = {1, 1, 1, 1};
+    }
+    void TearDown() override {
+        renderer.reset(); // GL objects go while the context is still there
+        window.reset();
+    }
+
+    CameraView camera(Vec3 position, Quat rotation) {
+        CameraView c;
+        c.position = position;
+        c.rotation = rotation;
+        c.clearFlags = ClearFlags::SolidColor;
+        c.background = {0, 0, 0, 1};
+        c.nearClip = 0.1f;
+        c.farClip = 100;
+        return c;
+    }
+
+    Image draw() {
+        renderer->render(frame);
+        Image image;
+        EXPECT_TRUE(renderer->readPixels(image));
+        window->swap();
+        return image;
+    }
+
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+    RenderFrame frame;
+};
+
+TEST_P(GlRender, SunLitFaceOfABoxIsBrighterThanTheFaceAwayFromIt) {
+    // A box turned 45° right seen from 4 m behind: its left face looks at the sun, its right face away.
+    frame.cameras.push_back(camera({0, 0, -4}, Quat(1, 0, 0, 0)));
+    frame.sun.direction = {1, -0.2f, 1};
+    MeshDraw box;
+    box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+    box.model = glm::mat4_cast(quatFromEuler({0, 45, 0}));
+    frame.meshes.push_back(box);
+    Image image = draw();
+    Rgb left = at(image, 160 - 18, 120), right = at(image, 160 + 18, 120), outside = at(image, 20, 120);
+    EXPECT_GT(left.brightness(), 600) << "lit face";
+    EXPECT_GT(right.brightness(), 60) << "the face away from the sun still gets ambient light";
+    EXPECT_GT(left.brightness(), right.brightness() * 2);
+    EXPECT_EQ(outside.brightness(), 0) << "background";
+}
+
+TEST_P(GlRender, BoxShadowFallsOnTheGroundOnTheFarSideFromTheSun) {
+    // Looking straight down from 10 m: +x is to the right. The sun travels towards +x, so the shadow of a
+    // box 2 m up lands 2 m to its right.
+    frame.cameras.push_back(camera({0, 10, 0}, quatFromEuler({90, 0, 0})));
+    frame.sun.direction = {1, -1, 0};
+    frame.sun.shadowStrength = 1;
+    MeshDraw ground;
+    ground.mesh = renderer->builtinMesh(BuiltinMesh::Plane);
+    frame.meshes.push_back(ground);
+    MeshDraw box;
+    box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+    box.model = glm::translate(Mat4(1), Vec3(0, 2, 0));
+    frame.meshes.push_back(box);
+    Image image = draw();
+    // 10 m away with a 60° view: 120 px / (tan 30° × 10 m) ≈ 21 px per metre.
+    Rgb shadowed = at(image, 160 + 42, 120), sunny = at(image, 160 - 42, 120);
+    EXPECT_GT(sunny.brightness(), 400);
+    EXPECT_LT(shadowed.brightness(), sunny.brightness() / 2);
+
+    frame.sun.shadows = false;
+    Image unshadowed = draw();
+    EXPECT_NEAR(at(unshadowed, 160 + 42, 120).brightness(), sunny.brightness(), 6);
+}
+
+TEST_P(GlRender, TextDrawsInsideItsRectangleOnly) {
+    UiRect& panel = frame.addRect();
+    panel.x = 10;
+    panel.y = 10;
+    panel.width = 150;
+    panel.height = 40;
+    panel.color = {0, 0, 0.5f, 1};
+    UiText& text = frame.addText();
+    text.text = "Hello 59.50";
+    text.x = 10;
+    text.y = 10;
+    text.width = 150;
+    text.height = 40;
+    text.fontSize = 24;
+    text.horizontal = HorizontalAlign::Center;
+    text.vertical = VerticalAlign::Middle;
+    Image image = draw();
+    int white = 0, blue = 0;
+    for (int y = 10; y < 50; ++y) {
+        for (int x = 10; x < 160; ++x) {
+            Rgb c = at(image, x, y);
+            if (c.r > 200 && c.g > 200) ++white;
+            if (c.r < 20 && c.b > 100) ++blue;
+        }
+    }
+    EXPECT_GT(white, 80) << "glyph pixels";
+    EXPECT_GT(blue, 150 * 40 / 2) << "most of the panel stays panel";
+    for (int y = 60; y < 240; y += 7)
+        for (int x = 0; x < 320; x += 7)
+            ASSERT_EQ(at(image, x, y).brightness(), 0) << x << "," << y;
+}
+
+TEST_P(GlRender, ImageShowsItsColourAndFillsHorizontally) {
+    Image pixels(4, 4, 200, 40, 90);
+    UiRect image;
+    image.texture = renderer->createTexture(pixels, {false, false, false});
+    ASSERT_TRUE(image.texture.valid());
+    image.x = 200;
+    image.y = 150;
+    image.width = 80;
+    image.height = 40;
+    frame.ui.push_back(image);
+    UiRect half = image;
+    half.y = 60;
+    half.fill = FillMethod::Horizontal;
+    half.fillAmount = 0.5f;
+    frame.ui.push_back(half);
+    Image shot = draw();
+    Rgb c = at(shot, 240, 170);
+    EXPECT_NEAR(c.r, 200, 2);
+    EXPECT_NEAR(c.g, 40, 2);
+    EXPECT_NEAR(c.b, 90, 2);
+    EXPECT_EQ(at(shot, 190, 170).brightness(), 0) << "left of the image";
+    EXPECT_NEAR(at(shot, 220, 80).r, 200, 2) << "filled half";
+    EXPECT_EQ(at(shot, 260, 80).brightness(), 0) << "unfilled half";
+}
+
+TEST_P(GlRender, RuntimeMeshRebuiltInPlaceShowsItsNewColours) {
+    frame.cameras.push_back(camera({0, 0, -2}, Quat(1, 0, 0, 0)));
+    MeshData quad = makeQuad(2, 2);
+    quad.colors.assign(quad.vertices.size(), Color{1, 0, 0, 1});
+    MeshDraw draw;
+    draw.mesh = renderer->createMesh(quad);
+    draw.material.vertexColors = true;
+    draw.material.unlit = true;
+    frame.meshes.push_back(draw);
+    Rgb before = at(this->draw(), 160, 120);
+    EXPECT_GT(before.r, 250);
+    EXPECT_LT(before.g, 5);
+
+    quad.colors.assign(quad.vertices.size(), Color{0, 1, 0, 1});
+    MeshId old = draw.mesh;
+    ASSERT_TRUE(renderer->updateMesh(draw.mesh, quad));
+    EXPECT_EQ(frame.meshes[0].mesh, old);
+    Rgb after = at(this->draw(), 160, 120);
+    EXPECT_LT(after.r, 5);
+    EXPECT_GT(after.g, 250);
+}
+
+TEST_P(GlRender, ScreenshotIsAPngOfTheFrame) {
+    frame.cameras.push_back(camera({0, 0, -4}, Quat(1, 0, 0, 0)));
+    frame.cameras[0].background = {0.2f, 0.4f, 0.6f, 1};
+    UiRect mark;
+    mark.x = 0;
+    mark.y = 0;
+    mark.width = 20;
+    mark.height = 10;
+    mark.color = {1, 0.5f, 0, 1};
+    frame.ui.push_back(mark);
+    renderer->render(frame);
+    Image expected;
+    ASSERT_TRUE(renderer->readPixels(expected));
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("twistgrip_shot_" + std::to_string(static_cast<int>(GetParam())) + ".png");
+    std::filesystem::remove(path);
+    ASSERT_TRUE(saveScreenshot(*renderer, path.string()));
+    window->swap();
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* loaded = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(loaded, nullptr) << stbi_failure_reason();
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 240);
+    EXPECT_TRUE(std::equal(expected.rgba.begin(), expected.rgba.end(), loaded));
+    // Top-left is the orange mark (top row first), the rest the camera's background.
+    EXPECT_EQ(loaded[0], 255);
+    EXPECT_NEAR(loaded[1], 128, 1);
+    EXPECT_NEAR(loaded[(239 * 320 + 300) * 4 + 2], 153, 1);
+    stbi_image_free(loaded);
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothApis, GlRender, ::testing::Values(GlApi::Core33, GlApi::Es30),
+                         [](const auto& info) { return info.param == GlApi::Core33 ? "Core33" : "Es30"; });
+
+} // namespace
