@@ -11,6 +11,8 @@
 #include "engine/input/input_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "engine/tween/tween_service.h"
+#include "engine/ui/ui_classes.h"
+#include "engine/ui/ui_service.h"
 #include "game/register.h"
 
 #include <filesystem>
@@ -58,6 +60,7 @@ bool writeDump(const Runtime& rt, const std::string& file) {
 int runGame(const Options& o) {
     if (!o.logFile.empty()) log::openFile(o.logFile);
     registerAudioClasses();
+    registerUiClasses();
     game::registerGameClasses();
 
     Runtime rt;
@@ -74,6 +77,7 @@ int runGame(const Options& o) {
         input.setReplay(std::move(*events));
     }
     if (!o.record.empty()) input.startRecording(o.record);
+    rt.addService(std::make_unique<UiService>(rt)).setInput(&input.state());
     rt.addService(std::make_unique<TweenService>());
     rt.addService(std::make_unique<AdsService>(loadAdSettings(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "ads.json")));
     if (o.headless)
