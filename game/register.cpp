@@ -3,7 +3,10 @@
 #include "engine/core/class_desc.h"
 #include "game/ads/ad_panels.h"
 #include "game/ads/ads_manager.h"
+#include "game/cameras/cam.h"
+#include "game/level/gameplay_manger.h"
 #include "game/sample/sample_components.h"
+#include "game/track/checkpoint_controller.h"
 #include "game/track/track_classes.h"
 
 namespace tg::game {
@@ -13,6 +16,9 @@ void registerGameClasses() {
     r.add(Spinner::describe());
     r.add(Pulse::describe());
     registerTrackClasses();
+    r.add(gameplay_manger::describe());
+    r.add(CheckpointController::describe());
+    r.add(cam::describe());
     r.add(AdsManager::describe());
     r.add(AdsBannerss::describe());
     r.add(MediumbannerAdd::describe());

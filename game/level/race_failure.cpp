@@ -1,0 +1,75 @@
+// Losing a race, and the revival offer: for coins or for a rewarded video, back at the last checkpoint.
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/prefs/prefs_service.h"
+#include "game/level/gameplay_manger.h"
+#include "game/level/level_seams.h"
+#include "game/ads/ads_manager.h"
+#include "game/progress/progress.h"
+#include "game/track/checkpoint_controller.h"
+
+namespace tg::game {
+
+namespace {
+constexpr int kRevivalPrice = 1000;
+}
+
+void gameplay_manger::LevelFailedDueToCrash() {
+    setShown(game_pnl, "game_pnl", false);
+    setShown(fail_pnl, "fail_pnl", true);
+    if (!isFailed) FailAds();
+    isFailed = true;
+    invoke("time_scale_zero", 0.2f);
+}
+
+void gameplay_manger::Failedftn() {
+    setShown(fail_pnl, "fail_pnl", true);
+    setShown(RevivalPannal, "RevivalPannal", false);
+    if (!isFailed) FailAds();
+    isFailed = true;
+    PrefsStore* prefs = store();
+    if (prefs && prefs->getString(keys::kSoundStatus) == keys::kOn) setListenerVolume(0);
+    if (prefs && prefs->getString(keys::kMusicStatus) == keys::kOn) setOwnVolume(0);
+    setShown(game_pnl, "game_pnl", false);
+}
+
+void gameplay_manger::Reveive() {
+    setShown(RevivalPannal, "RevivalPannal", true);
+    invoke("FailPannal", 5.0f);
+}
+
+void gameplay_manger::FailPannal() { invoke("Failedftn", 0.7f); }
+
+void gameplay_manger::RevivleByCoin() {
+    PrefsStore* prefs = store();
+    if (prefs && spendCoins(*prefs, kRevivalPrice)) {
+        setText(cointext, "cointext", std::to_string(prefs->getInt(keys::kCoins)));
+        Restartfromfail();
+        return;
+    }
+    setShown(Waringgpannal, "Waringgpannal", true);
+    invoke("Objectof", 2.0f);
+}
+
+void gameplay_manger::Objectof() { setShown(Waringgpannal, "Waringgpannal", false); }
+
+void gameplay_manger::Rewarded_Video() {
+    if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowRewarded();
+}
+
+void gameplay_manger::WatchYes() { setShown(Ad_pnl, "Ad_pnl", false); }
+void gameplay_manger::WatchNO() { setShown(Ad_pnl, "Ad_pnl", false); }
+
+void gameplay_manger::Restartfromfail() {
+    log::line("HIIIII");
+    setShown(RevivalPannal, "RevivalPannal", false);
+    runtime().setTimeScale(1);
+    isCheck = true;
+    CheckpointController::isCheckpoint = false;
+    if (runtime().sceneIndex() >= 0)
+        runtime().loadScene(runtime().sceneIndex());
+    else
+        runtime().reloadScene();
+}
+
+} // namespace tg::game

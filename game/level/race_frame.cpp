@@ -1,0 +1,91 @@
+// The level controller's work in every frame, in order.
+#include "engine/core/runtime.h"
+#include "engine/input/input_service.h"
+#include "engine/prefs/prefs_service.h"
+#include "game/level/gameplay_manger.h"
+#include "game/level/level_seams.h"
+#include "game/progress/progress.h"
+#include "game/track/ho_move.h"
+
+namespace tg::game {
+
+void gameplay_manger::update() {
+    showCoins();
+    freezeAtFinish();
+    backKey();
+    gateAudio();
+    countDown();
+    timeOut();
+    catchUp();
+    trafficRamps();
+    if (runtime().sceneName() == "level5" && timer != 0) overtakingRule();
+}
+
+void gameplay_manger::showCoins() {
+    if (PrefsStore* prefs = store()) setText(cointext, "cointext", std::to_string(prefs->getInt(keys::kCoins)));
+}
+
+void gameplay_manger::freezeAtFinish() {
+    if (timer != 0 && isFinish && levelSeams().freezeBody) levelSeams().freezeBody(gameObject());
+}
+
+void gameplay_manger::backKey() {
+    auto* input = runtime().service<InputService>();
+    if (!input || !input->state().backKeyDown()) return;
+    if (showing(game_pnl, "game_pnl"))
+        pause();
+    else if (showing(pause_pnl, "pause_pnl"))
+        resume();
+}
+
+void gameplay_manger::gateAudio() {
+    bool panelUp = showing(complete_pnl, "complete_pnl") || showing(fail_pnl, "fail_pnl") ||
+                   showing(pause_pnl, "pause_pnl");
+    if (panelUp) {
+        disableOwnAudio();
+        setListenerVolume(0);
+    } else {
+        enableOwnAudio(0.5f);
+        setListenerVolume(0.5f);
+    }
+}
+
+void gameplay_manger::countDown() {
+    timer -= deltaTime();
+    setText(timerText, "timerText", formatFixed(timer, 2));
+}
+
+void gameplay_manger::timeOut() {
+    if (timer > 0 || showing(complete_pnl, "complete_pnl")) return;
+    setShown(game_pnl, "game_pnl", false);
+    setShown(fail_pnl, "fail_pnl", true);
+    if (!isFailed) FailAds();
+    isFailed = true;
+    invoke("time_scale_zero", 0.2f);
+}
+
+void gameplay_manger::catchUp() {
+    if (racePosition() != 1) return;
+    GameObject* opponent = enemy.get();
+    if (!opponent) return missing("enemy");
+    auto* mover = opponent->getComponent<hoMove>();
+    if (!mover) return missing("enemy (its hoMove)");
+    if (mover->speed < maximum_speed - 0.25f) mover->ChangeSpeed(t);
+    t = lerp(t, maximum_speed, 0.15f * deltaTime());
+}
+
+void gameplay_manger::rampTraffic(GameObject* traffic) {
+    if (auto* mover = traffic->getComponent<hoMove>(); mover && mover->speed < maximum_speed_2 - 0.25f)
+        mover->ChangeSpeed(t1);
+    t1 = lerp(t1, maximum_speed_2, 0.15f * deltaTime());
+}
+
+void gameplay_manger::trafficRamps() {
+    if (GameObject* traffic = runtime().findWithTag("Traffic")) rampTraffic(traffic);
+    t1 = lerp(t1, maximum_speed_2, 0.15f * deltaTime());
+    const std::string& scene = runtime().sceneName();
+    if (scene != "level5" && scene != "level6")
+        if (GameObject* red = runtime().findWithTag("red2")) rampTraffic(red);
+}
+
+} // namespace tg::game

@@ -1,0 +1,40 @@
+// The level controller's small helpers over texts, sounds and the bike's contacts.
+#include "engine/audio/audio_components.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/ui_components.h"
+#include "game/level/gameplay_manger.h"
+
+namespace tg::game {
+
+void gameplay_manger::setText(const Ref<Text>& text, const char* field, const std::string& value) {
+    if (Text* t = text.get())
+        t->text = value;
+    else
+        missing(field);
+}
+
+void gameplay_manger::playSource(const Ref<AudioSource>& source, const char* field) {
+    if (AudioSource* s = source.get())
+        s->Play();
+    else
+        missing(field);
+}
+
+void gameplay_manger::enableOwnAudio() {
+    if (auto* own = gameObject().getComponent<AudioSource>()) own->setEnabled(true);
+}
+
+void gameplay_manger::disableOwnAudio() {
+    if (auto* own = gameObject().getComponent<AudioSource>()) own->setEnabled(false);
+}
+
+void gameplay_manger::setOwnVolume(float volume) {
+    if (auto* own = gameObject().getComponent<AudioSource>()) own->setVolume(volume);
+}
+
+void gameplay_manger::setListenerVolume(float volume) { AudioListener::setVolume(runtime(), volume); }
+
+GameObject& gameplay_manger::colliderObject(Collider& collider) { return collider.gameObject(); }
+
+} // namespace tg::game
