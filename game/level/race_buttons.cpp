@@ -1,4 +1,5 @@
 // The level controller's buttons, its ad moments and its timed display routines.
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"

@@ -52,7 +52,6 @@ Routine gameplay_manger::CompleteLevel() {
     if (PrefsStore* prefs = store()) addCoins(*prefs, kFinishReward);
     std::optional<int> p = racePosition();
     const std::string scene = runtime().sceneName();
-    bool isLevel = keys::levelNumberOfScene(scene) != 0;
     auto completeLevel4 = [&] {
         isComplete = true;
         complete();
@@ -70,13 +69,13 @@ Routine gameplay_manger::CompleteLevel() {
         else
             finishFailure();
     } else if (p == 1) {
-        if (isLevel) {
-            isComplete = true;
-            complete();
-            log::line("Completed");
-            setShown(game_pnl, "game_pnl", false);
-            unlockThisLevel();
-        }
+        // A first place completes any scene, so a designer's test track ends on its panel too; only the
+        // twenty levels have a status key to write.
+        isComplete = true;
+        complete();
+        log::line("Completed");
+        setShown(game_pnl, "game_pnl", false);
+        unlockThisLevel();
         if (scene == "level4") completeLevel4();
     } else {
         // Behind the leaders: the race is lost, and the failure panel gives the player a way on.

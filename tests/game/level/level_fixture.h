@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/physics_service.h"
 #include "engine/platform/ads_service.h"
 #include "engine/platform/ads_stand_in.h"
 #include "engine/prefs/prefs_service.h"
@@ -44,7 +45,7 @@ struct LevelFixture : ::testing::Test {
         registerUiClasses();
         registerGameClasses();
         ClassRegistry::global().resetClassWide();
-        log::setStderr(false);
+        log::setStderr(getenv("TG_VERBOSE") != nullptr);
         Place::position = 2;
         levelSeams().racePosition = [](GameObject& o) -> std::optional<int> {
             if (o.name() != "Racemanager") return std::nullopt;
@@ -71,6 +72,7 @@ struct LevelFixture : ::testing::Test {
         rt->addService(std::make_unique<PrefsService>(PrefsStore::inMemory()));
         input = &rt->addService(std::make_unique<InputService>());
         rt->addService(std::make_unique<TweenService>());
+        rt->addService(std::make_unique<PhysicsService>());
         rt->addService(std::make_unique<AudioService>());
         AdSettings ads;
         ads.testMode = true;
