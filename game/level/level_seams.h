@@ -1,6 +1,6 @@
 #pragma once
 // Where the level controller meets parts of the game that live elsewhere: the race position, the knockout
-// counters, the bike and its body. Each is set once at
+// counters and the bike. Each is set once at
 // start-up by the part that provides it; an unset one does nothing.
 #include "engine/core/object.h"
 
@@ -17,8 +17,6 @@ struct LevelSeams {
     std::function<std::optional<int>(GameObject& racemanager)> racePosition;
     // Zeroes the knockout race's lap counters.
     std::function<void()> knockoutCounterZero;
-    // Switches on every position and rotation constraint of the body on this object.
-    std::function<void(GameObject& object)> freezeBody;
     // The chase camera's boost request (BikeShift with true on its class-wide instance).
     std::function<void()> bikeShift;
     // The speed shown to the player of the bike on this object; empty when it carries no bike controller.

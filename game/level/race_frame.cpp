@@ -1,6 +1,7 @@
 // The level controller's work in every frame, in order.
 #include "engine/core/runtime.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"
 #include "game/level/level_seams.h"
@@ -26,7 +27,8 @@ void gameplay_manger::showCoins() {
 }
 
 void gameplay_manger::freezeAtFinish() {
-    if (timer != 0 && isFinish && levelSeams().freezeBody) levelSeams().freezeBody(gameObject());
+    if (timer == 0 || !isFinish) return;
+    if (auto* body = gameObject().getComponent<RigidBody>()) body->setConstraints(physics::kFreezeAll);
 }
 
 void gameplay_manger::backKey() {
