@@ -38,8 +38,16 @@ struct Instance {
 
 // A mesh draw after culling, with what batching sorts on.
 struct Visible {
-    uint64_t key;  // opaque: mesh, texture, flags; transparent: far-to-near distance
-    uint32_t draw; // index into RenderFrame::meshes
+    uint64_t key;   // opaque: mesh, texture, flags; transparent: far-to-near distance
+    float distance; // from the camera, for near-to-far order inside a batch
+    uint32_t draw;  // index into RenderFrame::meshes
+    bool operator<(const Visible& o) const { return key != o.key ? key < o.key : distance < o.distance; }
+};
+
+// Consecutive entries of a sorted visible list drawn as one instanced call.
+struct Run {
+    size_t begin, end;
+    float nearest;
 };
 
 struct Program {
@@ -75,6 +83,7 @@ struct State {
     // Per-frame scratch, kept to reuse memory.
     std::vector<Vec4> spheres; // world bounding sphere of each draw (centre, radius); radius < 0: no mesh
     std::vector<Visible> visible;
+    std::vector<Run> runs;
     std::vector<Instance> instances;
     std::vector<UiVertex> uiVertices;
     std::vector<GlyphQuad> glyphs;

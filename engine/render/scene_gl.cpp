@@ -57,15 +57,18 @@ Vec4 toVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
+// Draws a sorted list as instanced runs of the same mesh (and material). nearFirst orders the runs by
+// their nearest member, so the depth test rejects hidden pixels before they are shaded.
 void drawBatches(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool useMaterial,
-                 RenderStats& stats) {
+                 bool nearFirst, RenderStats& stats) {
     s.instances.clear();
     for (const Visible& v : list) {
         const MeshDraw& d = frame.meshes[v.draw];
         s.instances.push_back({d.model, toVec4(d.material.color)});
     }
     uploadInstances(s, s.instances);
-    uint32_t lastFlags = ~0u;
+    std::vector<Run>& runs = s.runs;
+    runs.clear();
     for (size_t begin = 0; begin < list.size();) {
         const MeshDraw& first = frame.meshes[list[begin].draw];
         uint64_t key = useMaterial ? batchKey(s, first) : first.mesh.index;
@@ -75,6 +78,14 @@ void drawBatches(State& s, const RenderFrame& frame, const std::vector<Visible>&
             if ((useMaterial ? batchKey(s, d) : d.mesh.index) != key) break;
             ++end;
         }
+        runs.push_back({begin, end, list[begin].distance});
+        begin = end;
+    }
+    if (nearFirst)
+        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    uint32_t lastFlags = ~0u;
+    for (const Run& run : runs) {
+        const MeshDraw& first = frame.meshes[list[run.begin].draw];
         const Mesh* mesh = s.meshes.get(first.mesh);
         if (useMaterial) {
             const Texture* t = s.textures.get(first.material.texture);
@@ -92,12 +103,11 @@ void drawBatches(State& s, const RenderFrame& frame, const std::vector<Visible>&
             glBindTexture(GL_TEXTURE_2D, t ? t->id : s.white);
         }
         glBindVertexArray(mesh->vao);
-        pointInstances(s, begin);
-        GLsizei count = static_cast<GLsizei>(end - begin);
+        pointInstances(s, run.begin);
+        GLsizei count = static_cast<GLsizei>(run.end - run.begin);
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++stats.drawCalls;
         stats.trianglesDrawn += mesh->indexCount / 3 * count;
-        begin = end;
     }
     glBindVertexArray(0);
 }
@@ -307,7 +317,7 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
         const MeshDraw& d = frame.meshes[i];
         if (s.spheres[i].w < 0 || !d.material.castShadows || d.material.transparent) continue;
         if (!sphereInside(planes, s.spheres[i])) continue;
-        s.visible.push_back({d.mesh.index, static_cast<uint32_t>(i)});
+        s.visible.push_back({d.mesh.index, 0, static_cast<uint32_t>(i)});
     }
     std::sort(s.visible.begin(), s.visible.end(),
               [](const Visible& a, const Visible& b) { return a.key < b.key; });
@@ -328,7 +338,7 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
     glPolygonOffset(1.5f, 4.0f);
     glUseProgram(s.depth.id);
     glUniformMatrix4fv(s.depth.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    drawBatches(s, frame, s.visible, false, stats);
+    drawBatches(s, frame, s.visible, false, false, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -375,19 +385,18 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
         if (s.spheres[i].w < 0 || d.layer < 0 || d.layer > 31 || !(camera.cullingMask & (1u << d.layer)))
             continue;
         if (!sphereInside(planes, s.spheres[i])) continue;
+        float distance = glm::distance(Vec3(s.spheres[i]), camera.position);
         if (d.material.transparent) {
-            float distance = glm::distance(Vec3(s.spheres[i]), camera.position);
             uint32_t bits;
             std::memcpy(&bits, &distance, sizeof bits); // positive floats sort like their bits
-            transparent.push_back({~static_cast<uint64_t>(bits), static_cast<uint32_t>(i)});
+            transparent.push_back({~static_cast<uint64_t>(bits), distance, static_cast<uint32_t>(i)});
         } else {
-            s.visible.push_back({batchKey(s, d), static_cast<uint32_t>(i)});
+            s.visible.push_back({batchKey(s, d), distance, static_cast<uint32_t>(i)});
         }
     }
     stats.meshesDrawn += static_cast<int>(s.visible.size() + transparent.size());
-    auto byKey = [](const Visible& a, const Visible& b) { return a.key < b.key; };
-    std::sort(s.visible.begin(), s.visible.end(), byKey);
-    std::sort(transparent.begin(), transparent.end(), byKey);
+    std::sort(s.visible.begin(), s.visible.end());
+    std::sort(transparent.begin(), transparent.end());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -399,7 +408,7 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
     setLightUniforms(s, frame, camera);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowMap);
-    drawBatches(s, frame, s.visible, true, stats);
+    drawBatches(s, frame, s.visible, true, true, stats);
 
     if (camera.clearFlags == ClearFlags::Skybox) drawSky(s, frame, camera, viewProj);
 
@@ -408,7 +417,7 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawBatches(s, frame, transparent, true, stats);
+        drawBatches(s, frame, transparent, true, false, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
