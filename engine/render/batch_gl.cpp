@@ -4,6 +4,7 @@
 #include "engine/render/gl_internal.h"
 #include "engine/render/shaders.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace tg::gl {
@@ -134,41 +135,65 @@ void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
     std::sort(list.transparent.begin(), list.transparent.end());
 }
 
+namespace {
+
+// One draw's vertices into the world: position by the model matrix, normal by its cofactor (the inverse
+// transpose up to scale), the material colour baked into the vertex colour.
+void transformInto(const MeshDraw& d, const Mesh& mesh, GpuVertex* out) {
+    const Mat4& m = d.model;
+    glm::mat3 basis(m);
+    glm::mat3 cofactor(glm::cross(basis[1], basis[2]), glm::cross(basis[2], basis[0]),
+                       glm::cross(basis[0], basis[1]));
+    const Color& c = d.material.color;
+    const uint8_t tint[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    const bool vertexColors = d.material.vertexColors;
+    for (const GpuVertex& v : mesh.cpuVertices) {
+        GpuVertex& w = *out++;
+        const float x = v.position[0], y = v.position[1], z = v.position[2];
+        w.position[0] = m[0][0] * x + m[1][0] * y + m[2][0] * z + m[3][0];
+        w.position[1] = m[0][1] * x + m[1][1] * y + m[2][1] * z + m[3][1];
+        w.position[2] = m[0][2] * x + m[1][2] * y + m[2][2] * z + m[3][2];
+        Vec3 n = cofactor * Vec3(v.normal[0], v.normal[1], v.normal[2]);
+        float lengthSquared = glm::dot(n, n);
+        if (lengthSquared > 0) n *= 1.0f / std::sqrt(lengthSquared);
+        w.normal[0] = n.x, w.normal[1] = n.y, w.normal[2] = n.z;
+        for (int k = 0; k < 4; ++k)
+            w.color[k] = vertexColors ? static_cast<uint8_t>((v.color[k] * tint[k] + 127) / 255) : tint[k];
+        w.uv[0] = v.uv[0], w.uv[1] = v.uv[1];
+    }
+}
+
+} // namespace
+
 void buildWorldBuffer(State& s, const RenderFrame& frame) {
-    s.world.clear();
+    size_t total = 0;
     for (size_t i = 0; i < frame.meshes.size(); ++i) {
         if (s.worldBase[i] != -2) continue;
-        const MeshDraw& d = frame.meshes[i];
-        const Mesh& mesh = *s.meshes.get(d.mesh);
-        s.worldBase[i] = static_cast<int32_t>(s.world.size());
-        const Mat4& model = d.model;
-        glm::mat3 m(model);
-        glm::mat3 cofactor(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
-        const Color& c = d.material.color;
-        // Batched vertices carry the material colour baked in (clamped to 0..1).
-        uint8_t tint[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
-        bool vertexColors = d.material.vertexColors;
-        for (const GpuVertex& v : mesh.cpuVertices) {
-            GpuVertex w;
-            Vec3 p = Vec3(model * Vec4(v.position[0], v.position[1], v.position[2], 1));
-            Vec3 n = cofactor * Vec3(v.normal[0], v.normal[1], v.normal[2]);
-            float len = glm::length(n);
-            if (len > 0) n /= len;
-            w.position[0] = p.x, w.position[1] = p.y, w.position[2] = p.z;
-            w.normal[0] = n.x, w.normal[1] = n.y, w.normal[2] = n.z;
-            for (int k = 0; k < 4; ++k)
-                w.color[k] =
-                    vertexColors ? static_cast<uint8_t>((v.color[k] * tint[k] + 127) / 255) : tint[k];
-            w.uv[0] = v.uv[0], w.uv[1] = v.uv[1];
-            s.world.push_back(w);
-        }
+        s.worldBase[i] = static_cast<int32_t>(total);
+        total += s.meshes.get(frame.meshes[i].mesh)->cpuVertices.size();
     }
-    if (s.world.empty()) return;
-    size_t bytes = s.world.size() * sizeof(GpuVertex);
+    if (total == 0) return;
+    size_t bytes = total * sizeof(GpuVertex);
     glBindBuffer(GL_ARRAY_BUFFER, s.worldBuffer);
     if (bytes > s.worldCapacity) s.worldCapacity = std::max(bytes, s.worldCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.worldCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.world.data());
+    // Written straight into the driver's memory: no second copy of a buffer rebuilt every frame.
+    auto* mapped = static_cast<GpuVertex*>(glMapBufferRange(
+        GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+    GpuVertex* out = mapped;
+    if (!out) {
+        s.world.resize(total);
+        out = s.world.data();
+    }
+    for (size_t i = 0; i < frame.meshes.size(); ++i) {
+        if (s.worldBase[i] < 0) continue;
+        const MeshDraw& d = frame.meshes[i];
+        transformInto(d, *s.meshes.get(d.mesh), out + s.worldBase[i]);
+    }
+    if (mapped)
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    else
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.world.data());
 }
 
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
