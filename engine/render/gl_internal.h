@@ -120,7 +120,19 @@ struct State {
     GLuint white = 0, glow = 0; // 1×1 white; soft round blob for particles and flares
     GLuint shadowMap = 0, shadowFramebuffer = 0;
     int shadowSize = 1024;
-    std::map<int, GLuint> fontTextures; // by atlas pixel size
+    // Where a font size's glyphs live: in the shared UI atlas when they fit, else in a texture of their own.
+    struct FontPlace {
+        GLuint texture = 0;
+        Vec2 offset{0}, scale{1};
+        bool own = false;
+    };
+    std::map<int, FontPlace> fontPlaces; // by atlas pixel size
+    // The shared UI atlas: a white block for plain rectangles, then font sizes on shelves, so a panel and
+    // its texts draw in one call.
+    GLuint uiAtlas = 0;
+    int uiAtlasSide = 2048;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    Vec2 whiteUv{0};
 
     // Per-frame scratch, kept to reuse memory.
     std::vector<Vec4> spheres; // world bounding sphere of each draw (centre, radius); radius < 0: no mesh

@@ -262,6 +262,15 @@ bool GlRenderer::init() {
 
     const uint8_t white[4] = {255, 255, 255, 255};
     s.white = gl::makeTexture(1, 1, white, {false, true, false});
+    // The UI atlas starts with an opaque white 4 × 4 block in its corner; fonts are placed beside it.
+    std::vector<uint8_t> clear(static_cast<size_t>(s.uiAtlasSide) * s.uiAtlasSide * 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            std::fill_n(clear.begin() + (static_cast<size_t>(y) * s.uiAtlasSide + x) * 4, 4, 255);
+    s.uiAtlas = gl::makeTexture(s.uiAtlasSide, s.uiAtlasSide, clear.data(), {true, false, false});
+    s.whiteUv = Vec2(2.0f / s.uiAtlasSide);
+    s.shelfX = 4;
+    s.shelfHeight = 4;
     std::vector<uint8_t> glow = glowPixels(64);
     s.glow = gl::makeTexture(64, 64, glow.data(), {true, false, false});
 
@@ -350,8 +359,9 @@ GlRenderer::~GlRenderer() {
     gl::State& s = *state_;
     s.meshes.forEach([](gl::Mesh& m) { deleteMesh(m); });
     s.textures.forEach([](gl::Texture& t) { glDeleteTextures(1, &t.id); });
-    for (auto& [size, id] : s.fontTextures)
-        glDeleteTextures(1, &id);
+    for (auto& [size, place] : s.fontPlaces)
+        if (place.own) glDeleteTextures(1, &place.texture);
+    glDeleteTextures(1, &s.uiAtlas);
     for (auto& [features, p] : s.meshPrograms)
         if (p.id) glDeleteProgram(p.id);
     for (gl::Program* p : {&s.depth, &s.depthWorld, &s.sky, &s.ui, &s.particle})
