@@ -267,8 +267,24 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
             glBindVertexArray(s.worldVao);
             // White tint from the attribute's constant value (its array is off).
             glVertexAttrib4f(shaders::kInstanceColor, 1, 1, 1, 1);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(run.first * sizeof(uint32_t)));
+            // A software rasteriser starts on what it has been sent only at a flush: sending the batch in
+            // pieces lets it draw the first while the rest is still being set up.
+            size_t done = 0;
+            while (done < run.indexCount) {
+                bool pieces = s.flushTriangles > 0;
+                size_t room = pieces ? (s.flushTriangles - s.trianglesSinceFlush) * 3 : run.indexCount;
+                size_t n = std::min(room, run.indexCount - done);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>((run.first + done) * sizeof(uint32_t)));
+                done += n;
+                if (pieces) {
+                    s.trianglesSinceFlush += n / 3;
+                    if (s.trianglesSinceFlush >= s.flushTriangles) {
+                        glFlush();
+                        s.trianglesSinceFlush = 0;
+                    }
+                }
+            }
             stats.trianglesDrawn += static_cast<int>(run.indexCount / 3);
         } else {
             const Mesh* mesh = s.meshes.get(first.mesh);

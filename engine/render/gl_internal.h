@@ -154,6 +154,8 @@ struct State {
     bool shadowsOn = false;
     float shadowTexelWorld = 0; // metres per shadow texel this frame
     int errorsLogged = 0;
+    size_t flushTriangles = 0; // batched triangles sent between flushes; 0 = no flushes
+    size_t trianglesSinceFlush = 0;
 };
 
 // Colour as 0..1 floats to bytes.

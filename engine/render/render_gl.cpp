@@ -321,6 +321,15 @@ bool GlRenderer::init() {
                           reinterpret_cast<const void*>(offsetof(gl::UiVertex, u)));
     glBindVertexArray(0);
 
+    // A software rasteriser (Mesa's llvmpipe in tests and benchmarks) only starts drawing at a flush, so
+    // the opaque pass is flushed in pieces; GPUs, tiled phone GPUs above all, are better left alone.
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string rendererName = name ? name : "";
+    bool software = rendererName.find("llvmpipe") != std::string::npos ||
+                    rendererName.find("softpipe") != std::string::npos ||
+                    rendererName.find("SwiftShader") != std::string::npos;
+    s.flushTriangles = software ? 2000 : 0;
+
     setShadowMapSize(s.shadowSize);
     return gl::checkErrors(s, "renderer set-up") && s.shadowFramebuffer != 0;
 }
@@ -453,6 +462,7 @@ void GlRenderer::render(const RenderFrame& frame) {
     lastHeight_ = frame.height;
     if (frame.width <= 0 || frame.height <= 0) return;
     glFrontFace(GL_CW);
+    s.trianglesSinceFlush = 0;
     // Everything each pass draws is gathered first, so the batched meshes go up in one upload.
     gl::computeSpheres(s, frame);
     gl::fitShadow(s, frame);
