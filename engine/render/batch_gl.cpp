@@ -48,7 +48,7 @@ uint64_t colourBatch(const State& s, const MeshDraw& d, const Mesh& mesh) {
 }
 
 void want(State& s, uint32_t draw, const Mesh& mesh) {
-    if (batched(mesh) && s.worldBase[draw] == -1) s.worldBase[draw] = -2;
+    if (batched(mesh)) s.wanted[draw] = 1;
 }
 
 Vec4 toVec4(const Color& c) {
@@ -79,7 +79,7 @@ Planes frustumPlanes(const Mat4& m) {
 void computeSpheres(State& s, const RenderFrame& frame) {
     size_t n = frame.meshes.size();
     s.spheres.resize(n);
-    s.worldBase.assign(n, -1);
+    s.wanted.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const MeshDraw& d = frame.meshes[i];
         const Mesh* mesh = s.meshes.get(d.mesh);
@@ -166,34 +166,48 @@ void transformInto(const MeshDraw& d, const Mesh& mesh, GpuVertex* out) {
 } // namespace
 
 void buildWorldBuffer(State& s, const RenderFrame& frame) {
+    size_t n = frame.meshes.size();
+    s.worldBase.assign(n, -1);
+    s.worldSlots.resize(n);
     size_t total = 0;
-    for (size_t i = 0; i < frame.meshes.size(); ++i) {
-        if (s.worldBase[i] != -2) continue;
+    for (size_t i = 0; i < n; ++i) {
+        const Mesh* mesh = s.meshes.get(frame.meshes[i].mesh);
+        if (!mesh || !batched(*mesh) || s.spheres[i].w < 0) continue;
         s.worldBase[i] = static_cast<int32_t>(total);
-        total += s.meshes.get(frame.meshes[i].mesh)->cpuVertices.size();
+        total += mesh->cpuVertices.size();
     }
-    if (total == 0) return;
-    size_t bytes = total * sizeof(GpuVertex);
-    glBindBuffer(GL_ARRAY_BUFFER, s.worldBuffer);
-    if (bytes > s.worldCapacity) s.worldCapacity = std::max(bytes, s.worldCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.worldCapacity), nullptr, GL_STREAM_DRAW);
-    // Written straight into the driver's memory: no second copy of a buffer rebuilt every frame.
-    auto* mapped = static_cast<GpuVertex*>(glMapBufferRange(
-        GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
-    GpuVertex* out = mapped;
-    if (!out) {
-        s.world.resize(total);
-        out = s.world.data();
-    }
-    for (size_t i = 0; i < frame.meshes.size(); ++i) {
+    if (total > s.world.size()) s.world.resize(total + total / 2);
+    size_t dirtyBegin = total, dirtyEnd = 0;
+    for (size_t i = 0; i < n; ++i) {
         if (s.worldBase[i] < 0) continue;
         const MeshDraw& d = frame.meshes[i];
-        transformInto(d, *s.meshes.get(d.mesh), out + s.worldBase[i]);
+        const Mesh& mesh = *s.meshes.get(d.mesh);
+        State::WorldSlot& slot = s.worldSlots[i];
+        uint32_t count = static_cast<uint32_t>(mesh.cpuVertices.size());
+        bool same = slot.mesh == d.mesh && slot.revision == mesh.revision && slot.base == s.worldBase[i] &&
+                    slot.count == count && slot.model == d.model && slot.color == d.material.color &&
+                    slot.vertexColors == d.material.vertexColors;
+        if (same) continue;
+        if (!s.wanted[i]) {
+            slot.mesh = {}; // out of sight: redone when it is next drawn
+            continue;
+        }
+        transformInto(d, mesh, s.world.data() + s.worldBase[i]);
+        slot = {d.mesh,         mesh.revision, d.model, d.material.color, d.material.vertexColors,
+                s.worldBase[i], count};
+        dirtyBegin = std::min(dirtyBegin, static_cast<size_t>(s.worldBase[i]));
+        dirtyEnd = std::max(dirtyEnd, static_cast<size_t>(s.worldBase[i]) + count);
     }
-    if (mapped)
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    else
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.world.data());
+    glBindBuffer(GL_ARRAY_BUFFER, s.worldBuffer);
+    size_t capacity = s.world.size() * sizeof(GpuVertex);
+    if (capacity > s.worldCapacity) {
+        s.worldCapacity = capacity;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), s.world.data(), GL_DYNAMIC_DRAW);
+    } else if (dirtyBegin < dirtyEnd) {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(dirtyBegin * sizeof(GpuVertex)),
+                        static_cast<GLsizeiptr>((dirtyEnd - dirtyBegin) * sizeof(GpuVertex)),
+                        s.world.data() + dirtyBegin);
+    }
 }
 
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,

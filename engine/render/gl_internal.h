@@ -35,6 +35,7 @@ struct Mesh {
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
     size_t vertexCapacity = 0, indexCapacity = 0; // in vertices / indices
     GLsizei indexCount = 0;
+    uint32_t revision = 0; // bumps with every upload, so batching knows the data changed
     Bounds bounds;
     Vec3 sphereCenter{0};
     float sphereRadius = 0;
@@ -140,8 +141,21 @@ struct State {
     std::vector<CameraList> cameraLists;
     std::vector<Run> runs;
     std::vector<Instance> instances;
-    std::vector<int32_t> worldBase; // per draw: first vertex in the world buffer; -1 none, -2 wanted
-    std::vector<GpuVertex> world;
+    // The world buffer keeps every batched draw at a place given by draw order, so a draw that is the same
+    // as last frame (a still scenery piece) costs nothing; only changed, visible draws are redone.
+    struct WorldSlot {
+        MeshId mesh;           // empty: nothing valid here yet
+        uint32_t revision = 0; // of the mesh data
+        Mat4 model{1};
+        Color color;
+        bool vertexColors = false;
+        int32_t base = -1;
+        uint32_t count = 0;
+    };
+    std::vector<int32_t> worldBase; // per draw: first vertex in the world buffer; -1 not batched
+    std::vector<uint8_t> wanted;    // per draw: some pass draws it this frame
+    std::vector<WorldSlot> worldSlots;
+    std::vector<GpuVertex> world; // CPU copy of the world buffer
     std::vector<uint32_t> passIndices;
     GLuint worldVao = 0, worldBuffer = 0, passIndexBuffer = 0;
     size_t worldCapacity = 0, passIndexCapacity = 0; // bytes
@@ -183,7 +197,7 @@ void gatherShadowCasters(State& s, const RenderFrame& frame);
 // What a camera sees into list, opaque sorted by batch then near to far, transparent far to near.
 void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, const Mat4& viewProj,
                   CameraList& list);
-// Copies every small mesh some list wants into the world buffer and uploads it.
+// Brings the world buffer up to date for every small mesh some list wants, uploading what changed.
 void buildWorldBuffer(State& s, const RenderFrame& frame);
 // Draws a sorted list in runs. material: set each run's material (colour passes); nearFirst: runs ordered
 // by their nearest draw so the depth test spares hidden pixels.

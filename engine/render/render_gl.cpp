@@ -147,6 +147,7 @@ void uploadMesh(gl::Mesh& mesh, const MeshData& data) {
         mesh.cpuIndices.clear();
     }
     mesh.indexCount = static_cast<GLsizei>(data.triangles.size());
+    ++mesh.revision;
     mesh.bounds = computeBounds(data);
     mesh.sphereCenter = mesh.bounds.center();
     mesh.sphereRadius = glm::length(mesh.bounds.extents());

@@ -215,6 +215,32 @@ TEST_P(GlRender, RuntimeMeshRebuiltInPlaceShowsItsNewColours) {
     EXPECT_GT(after.g, 250);
 }
 
+TEST_P(GlRender, MovedMeshShowsWhereAndHowItIsNowEvenAfterLeavingTheView) {
+    frame.cameras.push_back(camera({0, 0, -6}, Quat(1, 0, 0, 0)));
+    MeshDraw box;
+    box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+    box.material.unlit = true;
+    box.material.color = {1, 0, 0, 1};
+    box.model = glm::translate(Mat4(1), Vec3(-1.5f, 0, 0));
+    frame.meshes.push_back(box);
+    const int left = 160 - 50, right = 160 + 50;
+    EXPECT_GT(at(draw(), left, 120).r, 250);
+
+    frame.meshes[0].model = glm::translate(Mat4(1), Vec3(1.5f, 0, 0));
+    Image moved = draw();
+    EXPECT_EQ(at(moved, left, 120).brightness(), 0) << "nothing left behind";
+    EXPECT_GT(at(moved, right, 120).r, 250);
+
+    frame.meshes[0].model = glm::translate(Mat4(1), Vec3(0, 0, -20)); // behind the camera
+    EXPECT_EQ(at(draw(), right, 120).brightness(), 0);
+
+    frame.meshes[0].model = glm::translate(Mat4(1), Vec3(-1.5f, 0, 0));
+    frame.meshes[0].material.color = {0, 0, 1, 1};
+    Image back = draw();
+    EXPECT_GT(at(back, left, 120).b, 250) << "back on the left, in its new colour";
+    EXPECT_LT(at(back, left, 120).r, 5);
+}
+
 TEST_P(GlRender, ScreenshotIsAPngOfTheFrame) {
     frame.cameras.push_back(camera({0, 0, -4}, Quat(1, 0, 0, 0)));
     frame.cameras[0].background = {0.2f, 0.4f, 0.6f, 1};
