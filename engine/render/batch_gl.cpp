@@ -211,7 +211,7 @@ void buildWorldBuffer(State& s, const RenderFrame& frame) {
 }
 
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
-              bool nearFirst, RenderStats& stats) {
+              bool nearFirst, const Vec3* cullFrom, RenderStats& stats) {
     if (list.empty()) return;
     std::vector<Run>& runs = s.runs;
     runs.clear();
@@ -224,11 +224,26 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
         Run run{begin, end, list[begin].distance, (list[begin].batch & kBatchedBit) != 0};
         if (run.batched) {
             run.first = s.passIndices.size();
+            // Back faces of batched meshes are dropped here: their vertices then never reach the driver,
+            // which would shade them only to cull the triangles afterwards.
+            bool cull = cullFrom && !frame.meshes[list[begin].draw].material.doubleSided;
             for (size_t k = begin; k < end; ++k) {
                 uint32_t draw = list[k].draw;
                 uint32_t base = static_cast<uint32_t>(s.worldBase[draw]);
-                for (uint32_t index : s.meshes.get(frame.meshes[draw].mesh)->cpuIndices)
-                    s.passIndices.push_back(base + index);
+                const std::vector<uint32_t>& indices = s.meshes.get(frame.meshes[draw].mesh)->cpuIndices;
+                if (!cull) {
+                    for (uint32_t index : indices)
+                        s.passIndices.push_back(base + index);
+                    continue;
+                }
+                for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+                    uint32_t ia = base + indices[t], ib = base + indices[t + 1], ic = base + indices[t + 2];
+                    Vec3 a(s.world[ia].position[0], s.world[ia].position[1], s.world[ia].position[2]);
+                    Vec3 b(s.world[ib].position[0], s.world[ib].position[1], s.world[ib].position[2]);
+                    Vec3 c(s.world[ic].position[0], s.world[ic].position[1], s.world[ic].position[2]);
+                    if (glm::dot(glm::cross(b - a, c - a), *cullFrom - a) <= 0) continue;
+                    s.passIndices.insert(s.passIndices.end(), {ia, ib, ic});
+                }
             }
             run.indexCount = s.passIndices.size() - run.first;
         } else {

@@ -201,8 +201,9 @@ void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
 void buildWorldBuffer(State& s, const RenderFrame& frame);
 // Draws a sorted list in runs. material: set each run's material (colour passes); nearFirst: runs ordered
 // by their nearest draw so the depth test spares hidden pixels.
+// cullFrom: camera position to drop back faces of batched single-sided meshes from (null: keep all).
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
-              bool nearFirst, RenderStats& stats);
+              bool nearFirst, const Vec3* cullFrom, RenderStats& stats);
 
 // The 3D passes (scene_gl.cpp).
 struct PixelViewport {

@@ -221,7 +221,7 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
         glUseProgram(p->id);
         glUniformMatrix4fv(p->at("uViewProj"), 1, GL_FALSE, glm::value_ptr(s.shadowViewProj));
     }
-    drawList(s, frame, s.shadowList, false, false, stats);
+    drawList(s, frame, s.shadowList, false, false, nullptr, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -267,7 +267,7 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
     preparePass(s, frame, camera, viewProj);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowMap);
-    drawList(s, frame, list.opaque, true, true, stats);
+    drawList(s, frame, list.opaque, true, true, &camera.position, stats);
 
     if (camera.clearFlags == ClearFlags::Skybox) drawSky(s, frame, camera, viewProj);
 
@@ -275,7 +275,7 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawList(s, frame, list.transparent, true, false, stats);
+        drawList(s, frame, list.transparent, true, false, &camera.position, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

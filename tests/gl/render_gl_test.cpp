@@ -241,6 +241,32 @@ TEST_P(GlRender, MovedMeshShowsWhereAndHowItIsNowEvenAfterLeavingTheView) {
     EXPECT_LT(at(back, left, 120).r, 5);
 }
 
+TEST_P(GlRender, BackOfASingleSidedMeshIsNotDrawnUnlessItIsDoubleSided) {
+    // Looking back along −z from beyond the quad, which faces −z: its back is towards the camera.
+    frame.cameras.push_back(camera({0, 0, 6}, quatFromEuler({0, 180, 0})));
+    struct Case {
+        bool doubleSided, shown;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        frame.meshes.clear();
+        for (BuiltinMesh shape : {BuiltinMesh::Quad, BuiltinMesh::Box}) {
+            MeshDraw d;
+            d.mesh = renderer->builtinMesh(shape);
+            d.material.unlit = true;
+            d.material.doubleSided = c.doubleSided;
+            // The box is seen from inside. Heading 180°: +x is on the camera's left.
+            d.model = shape == BuiltinMesh::Quad ? glm::translate(Mat4(1), Vec3(0.6f, 0, 4))
+                                                 : glm::translate(Mat4(1), Vec3(0, 0, 6));
+            frame.meshes.push_back(d);
+        }
+        Image image = draw();
+        EXPECT_EQ(at(image, 160 - 30, 120).brightness() > 600, c.shown)
+            << "quad, double-sided " << c.doubleSided;
+        EXPECT_EQ(at(image, 160, 200).brightness() > 600, c.shown)
+            << "box inside, double-sided " << c.doubleSided;
+    }
+}
+
 TEST_P(GlRender, ScreenshotIsAPngOfTheFrame) {
     frame.cameras.push_back(camera({0, 0, -4}, Quat(1, 0, 0, 0)));
     frame.cameras[0].background = {0.2f, 0.4f, 0.6f, 1};
