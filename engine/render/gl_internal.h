@@ -25,7 +25,7 @@ struct GpuVertex {
     float uv[2];
 };
 
-// Meshes up to this many vertices are drawn by copying them into one world-space buffer per frame:
+// Meshes up to this many vertices are drawn from one world-space buffer kept across frames:
 // one draw call per material however many there are. Bigger meshes are drawn instanced.
 inline constexpr size_t kBatchVertexLimit = 512;
 

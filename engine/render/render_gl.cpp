@@ -53,13 +53,9 @@ GLuint makeTexture(int width, int height, const uint8_t* rgba, const TextureSett
 void uploadInstances(State& s, const std::vector<Instance>& instances) {
     size_t bytes = instances.size() * sizeof(Instance);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
-    if (bytes > s.instanceCapacity) {
-        s.instanceCapacity = std::max(bytes, s.instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan the old storage so the driver need not wait for last pass's draws.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > s.instanceCapacity) s.instanceCapacity = std::max(bytes, s.instanceCapacity * 2);
+    // Fresh storage each pass, so the driver need not wait for the last pass's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
