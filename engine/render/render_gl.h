@@ -2,9 +2,11 @@
 // The OpenGL renderer (3.3 core or ES 3.0, one set of shaders). Draws into the context current on this
 // thread (the window's); it owns its GPU objects and frees them while that context is still current.
 //
-// Per frame: one shadow map for the sun, fitted to the first camera; then each camera in order (clear, opaque
-// meshes instanced by mesh and material, sky, transparent meshes far to near, particles, lens flares);
-// then the UI over the whole window.
+// Per frame: one shadow map for the sun, fitted to the first camera; then each camera in order (clear,
+// opaque meshes near to far, sky, transparent meshes far to near, particles, lens flares); then the UI over
+// the whole window. Meshes of up to 512 vertices are batched into one world-space buffer (one call per
+// material, still draws cost nothing on later frames); bigger ones are drawn instanced. Mesh tangents are
+// kept by the mesh data but not used by these shaders (no normal maps).
 #include "engine/platform/window_sdl.h"
 #include "engine/render/renderer.h"
 
@@ -36,7 +38,7 @@ public:
     void render(const RenderFrame& frame) override;
     bool readPixels(Image& out) override;
 
-    // Shadow map resolution in texels per side (usual 2048; 1024 is cheaper and blurrier).
+    // Shadow map resolution in texels per side (usual 1024; 2048 is sharper and costs twice the fill).
     void setShadowMapSize(int size);
 
 private:

@@ -14,7 +14,27 @@
 
 using namespace tg;
 
+// The GL driver, X and D-Bus keep a few allocations until the process ends; they are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libLLVM\n"
+           "leak:libX11.so\n"
+           "leak:libxcb\n"
+           "leak:libdbus-1.so\n"
+           "leak:libSDL2\n"
+           "leak:libubsan.so\n";
+}
+
 namespace {
+
+// SDL unloads the GL driver when the last window's video subsystem closes; keeping video up for the
+// whole run leaves the driver loaded, so leak reports can name (and skip) its allocations.
+class KeepVideoLoaded : public ::testing::Environment {
+public:
+    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+};
+::testing::Environment* const keepVideoLoaded = ::testing::AddGlobalTestEnvironment(new KeepVideoLoaded);
 
 struct Rgb {
     int r, g, b;
@@ -193,6 +213,58 @@ TEST_P(GlRender, RuntimeMeshRebuiltInPlaceShowsItsNewColours) {
     Rgb after = at(this->draw(), 160, 120);
     EXPECT_LT(after.r, 5);
     EXPECT_GT(after.g, 250);
+}
+
+TEST_P(GlRender, MovedMeshShowsWhereAndHowItIsNowEvenAfterLeavingTheView) {
+    frame.cameras.push_back(camera({0, 0, -6}, Quat(1, 0, 0, 0)));
+    MeshDraw box;
+    box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+    box.material.unlit = true;
+    box.material.color = {1, 0, 0, 1};
+    box.model = glm::translate(Mat4(1), Vec3(-1.5f, 0, 0));
+    frame.meshes.push_back(box);
+    const int left = 160 - 50, right = 160 + 50;
+    EXPECT_GT(at(draw(), left, 120).r, 250);
+
+    frame.meshes[0].model = glm::translate(Mat4(1), Vec3(1.5f, 0, 0));
+    Image moved = draw();
+    EXPECT_EQ(at(moved, left, 120).brightness(), 0) << "nothing left behind";
+    EXPECT_GT(at(moved, right, 120).r, 250);
+
+    frame.meshes[0].model = glm::translate(Mat4(1), Vec3(0, 0, -20)); // behind the camera
+    EXPECT_EQ(at(draw(), right, 120).brightness(), 0);
+
+    frame.meshes[0].model = glm::translate(Mat4(1), Vec3(-1.5f, 0, 0));
+    frame.meshes[0].material.color = {0, 0, 1, 1};
+    Image back = draw();
+    EXPECT_GT(at(back, left, 120).b, 250) << "back on the left, in its new colour";
+    EXPECT_LT(at(back, left, 120).r, 5);
+}
+
+TEST_P(GlRender, BackOfASingleSidedMeshIsNotDrawnUnlessItIsDoubleSided) {
+    // Looking back along −z from beyond the quad, which faces −z: its back is towards the camera.
+    frame.cameras.push_back(camera({0, 0, 6}, quatFromEuler({0, 180, 0})));
+    struct Case {
+        bool doubleSided, shown;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        frame.meshes.clear();
+        for (BuiltinMesh shape : {BuiltinMesh::Quad, BuiltinMesh::Box}) {
+            MeshDraw d;
+            d.mesh = renderer->builtinMesh(shape);
+            d.material.unlit = true;
+            d.material.doubleSided = c.doubleSided;
+            // The box is seen from inside. Heading 180°: +x is on the camera's left.
+            d.model = shape == BuiltinMesh::Quad ? glm::translate(Mat4(1), Vec3(0.6f, 0, 4))
+                                                 : glm::translate(Mat4(1), Vec3(0, 0, 6));
+            frame.meshes.push_back(d);
+        }
+        Image image = draw();
+        EXPECT_EQ(at(image, 160 - 30, 120).brightness() > 600, c.shown)
+            << "quad, double-sided " << c.doubleSided;
+        EXPECT_EQ(at(image, 160, 200).brightness() > 600, c.shown)
+            << "box inside, double-sided " << c.doubleSided;
+    }
 }
 
 TEST_P(GlRender, ScreenshotIsAPngOfTheFrame) {
