@@ -4,6 +4,8 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/physics_service.h"
 
+#include <cmath>
+
 namespace tg {
 
 namespace {
@@ -89,6 +91,10 @@ void RigidBody::onEnable() {
                     "scene loads)",
                     gameObject().path());
         return;
+    }
+    if (!(mass_ > 0) || !std::isfinite(mass_)) {
+        log::warningf("RigidBody on {}: mass {} is not positive; using 1 kg", gameObject().path(), mass_);
+        mass_ = 1.0f;
     }
     service_->bodyEnabled(*this);
 }

@@ -117,6 +117,62 @@ TEST_F(BodyScene, DestroyingTheRigidBodyLeavesItsCollidersStatic) {
     EXPECT_TRUE(physics.raycast({0, 0, 0}, {0, 1, 0}));
 }
 
+struct ShapeCase {
+    const char* name;
+    void (*build)(GameObject& at); // the object sits at z = 10
+    float rayX;                    // a ray along +z from (rayX, 0, 0)
+    float distance;                // < 0: misses
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ShapeCase kShapes[] = {
+    {"sphere: center and radius scaled by the largest axis",
+     [](GameObject& o) {
+         o.setLocalScale({1, 2, 1});
+         auto& s = o.addComponent<SphereCollider>();
+         s.setCenter({0, 0, 1}); // in the object's space: the scale does not stretch z
+         s.setRadius(0.5f);
+     },
+     0, 10.0f},
+    {"capsule along z reaches its tip",
+     [](GameObject& o) {
+         auto& c = o.addComponent<CapsuleCollider>();
+         c.setDirection(CapsuleDirection::z);
+         c.setHeight(4);
+     },
+     0, 8.0f},
+    {"capsule along x is wide",
+     [](GameObject& o) { o.addComponent<CapsuleCollider>().setDirection(CapsuleDirection::x); }, 0.4f, 9.5f},
+    {"capsule along y is narrow", [](GameObject& o) { o.addComponent<CapsuleCollider>(); }, 0.8f, -1},
+    {"mesh given after the component, scaled",
+     [](GameObject& o) {
+         o.setLocalScale({2, 2, 2});
+         auto& m = o.addComponent<MeshCollider>();
+         m.setMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
+     },
+     1.5f, 10.0f},
+};
+
+class Shapes : public PhysicsScene, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(Shapes, RaysMeetTheShapeWhereItsObjectPutsIt) {
+    GetParam().build(object("Thing", {0, 0, 10}));
+    steps(1);
+    auto hit = physics.raycast({GetParam().rayX, 0, 0}, {0, 0, 1});
+    if (GetParam().distance < 0) {
+        EXPECT_FALSE(hit);
+        return;
+    }
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, GetParam().distance, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Shapes, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::to_string(info.index); });
+
 TEST_F(BodyScene, StaticColliderFollowsItsTransform) {
     GameObject& door = object("Door", {0, 0, 5});
     box(door, Vec3(1));
