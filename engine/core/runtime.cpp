@@ -400,6 +400,8 @@ template <int L> void Runtime::runHook() {
     // Components started during the pass are appended and get their first call in this same pass.
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
+        // Components live apart on the heap; fetching a few ahead hides most of the pointer chase.
+        if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
         if (!c) continue;
         if constexpr (L == kFixed)
             c->fixedUpdate();
