@@ -17,7 +17,8 @@ public:
     // The eased speed; each frame t = lerp(t, maximum_speed, frame time × 0.15).
     float t = 0;
 
-    // Below maximum_speed − 0.25 the mover gets this frame's t (before easing); at or above, it is left alone.
+    // Below maximum_speed − 0.25 the mover gets this frame's t (before easing); at or above, it is left
+    // alone.
     void update() override;
     static const ClassDesc& describe();
 

@@ -48,11 +48,19 @@ const ClassDesc& knockout::describe() {
     return d;
 }
 
-void knockout::counter_zero() { counter = counter2 = counter3 = 0; }
+void knockout::counter_zero() {
+    counter = counter2 = counter3 = 0;
+}
 
-void knockout::setTrue() { isCollide = true; }
-void knockout::setTrue1() { isCollide2 = true; }
-void knockout::setTrue2() { isCollide3 = true; }
+void knockout::setTrue() {
+    isCollide = true;
+}
+void knockout::setTrue1() {
+    isCollide2 = true;
+}
+void knockout::setTrue2() {
+    isCollide3 = true;
+}
 
 void knockout::onTriggerEnter(Collider& other) {
     if (runtime().sceneName() != "level5") return;
@@ -66,7 +74,8 @@ void knockout::onTriggerEnter(Collider& other) {
         this->*gate.guard = false;
         const int count = ++*gate.counter;
         if (gate.counter == &counter3)
-            log::linef("Collider3 {}{}{}", racer.name(), isPlayer ? "  counterPlayer " : "  counterEnemy ", count);
+            log::linef("Collider3 {}{}{}", racer.name(), isPlayer ? "  counterPlayer " : "  counterEnemy ",
+                       count);
         if (count != gate.knockOutAt) continue;
         if (!isPlayer) {
             knockOutOpponent();

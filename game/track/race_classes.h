@@ -25,7 +25,8 @@ class MissingReferences {
 public:
     // Logs the line the first time this field is reported for this component.
     void report(const Component& component, std::string_view field);
-    // For a class-wide instance the component reaches for: "Racer: knockout finds no gameplay_manger.instance".
+    // For a class-wide instance the component reaches for: "Racer: knockout finds no
+    // gameplay_manger.instance".
     void reportNone(const Component& component, std::string_view what);
 
 private:
