@@ -32,7 +32,10 @@ public:
     void setTrue1();
     void setTrue2();
 
+    // Only in "level5": counts this racer at the gate it entered, if its guard is armed, and knocks it out
+    // when it is the gate's fifth, fourth or third.
     void onTriggerEnter(Collider& other) override;
+    // In every scene: leaving a gate re-arms that gate's guard.
     void onTriggerExit(Collider& other) override;
     static const ClassDesc& describe();
 

@@ -35,7 +35,9 @@ public:
     // it takes the place back.
     static constexpr float kPassMargin = 10;
 
+    // Becomes the instance, MaxPosition 1, totalOpponents the length of opponents.
     void start() override;
+    // Passes or gives back places against the first totalOpponents entries, then shows the place.
     void update() override;
     static const ClassDesc& describe();
 
