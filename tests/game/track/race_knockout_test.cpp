@@ -246,3 +246,15 @@ TEST_F(KnockoutRace, APlayerKnockedOutWithoutABikeIsReportedOnce) {
     EXPECT_EQ(cap.count("error: You: knockout.bike is not set"), 1);
     EXPECT_FALSE(failed());
 }
+
+// The level controller reads the place through its seam, and clears the counters through it.
+TEST_F(KnockoutRace, TheSeamsReadThePlaceAndClearTheCounters) {
+    start();
+    frames(1);
+    rt->findPath("Racemanager")->getComponent<Positioning>()->position = 3;
+    EXPECT_EQ(levelSeams().racePosition(*rt->findPath("Racemanager")), 3);
+    EXPECT_EQ(levelSeams().racePosition(*bike), std::nullopt);
+    knockout::counter3 = 2;
+    levelSeams().knockoutCounterZero();
+    EXPECT_EQ(counters(), (std::vector<int>{0, 0, 0}));
+}
