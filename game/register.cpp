@@ -7,6 +7,7 @@
 #include "game/level/gameplay_manger.h"
 #include "game/sample/sample_components.h"
 #include "game/track/checkpoint_controller.h"
+#include "game/track/race_classes.h"
 #include "game/track/track_classes.h"
 
 namespace tg::game {
@@ -16,6 +17,8 @@ void registerGameClasses() {
     r.add(Spinner::describe());
     r.add(Pulse::describe());
     registerTrackClasses();
+    registerRaceClasses();
+    wireRaceSeams();
     r.add(gameplay_manger::describe());
     r.add(CheckpointController::describe());
     r.add(cam::describe());
