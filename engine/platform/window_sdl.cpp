@@ -88,7 +88,8 @@ void SdlWindow::swap() {
 
 bool SdlWindow::setVsync(bool on) {
     if (SDL_GL_SetSwapInterval(on ? 1 : 0) == 0) return true;
-    log::warningf("vsync {} refused by the driver: {}", on ? "on" : "off", SDL_GetError());
+    // Drivers without swap control (virtual displays) do not wait anyway; only a refused "on" is news.
+    if (on) log::warningf("vsync on refused by the driver: {}", SDL_GetError());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the GL renderer: the GPU objects and the per-frame scratch shared by its .cpp files
-// (render_gl: frame order and resources; scene_gl: 3D passes; ui_gl: UI, text and flares).
+// (render_gl: frame order and resources; batch_gl: culling and batching; scene_gl: 3D passes; ui_gl: UI,
+// text and flares).
 #include "engine/platform/window_sdl.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/render_frame.h"
@@ -10,12 +11,27 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
 namespace tg::gl {
 
+// Interleaved vertex as the GPU sees it (36 bytes).
+struct GpuVertex {
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv[2];
+};
+
+// Meshes up to this many vertices are drawn by copying them into one world-space buffer per frame:
+// one draw call per material however many there are. Bigger meshes are drawn instanced.
+inline constexpr size_t kBatchVertexLimit = 512;
+
 struct Mesh {
+    std::vector<GpuVertex> cpuVertices; // kept for small meshes only, to batch them
+    std::vector<uint32_t> cpuIndices;
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
     size_t vertexCapacity = 0, indexCapacity = 0; // in vertices / indices
     GLsizei indexCount = 0;
@@ -38,14 +54,43 @@ struct Instance {
 
 // A mesh draw after culling, with what batching sorts on.
 struct Visible {
-    uint64_t key;  // opaque: mesh, texture, flags; transparent: far-to-near distance
-    uint32_t draw; // index into RenderFrame::meshes
+    uint64_t key;   // sort order: the batch for opaque meshes, far-to-near distance for transparent ones
+    uint64_t batch; // draws with equal batch (and next to each other) go in one call
+    float distance; // from the camera, near-to-far inside a batch
+    uint32_t draw;  // index into RenderFrame::meshes
+    bool operator<(const Visible& o) const { return key != o.key ? key < o.key : distance < o.distance; }
+};
+
+// What one camera draws, gathered before any pass runs.
+struct CameraList {
+    std::vector<Visible> opaque, transparent;
+};
+
+// Consecutive entries of a sorted visible list drawn as one call.
+struct Run {
+    size_t begin, end;
+    float nearest;
+    bool batched;     // from the world-space buffer, else instanced
+    size_t first = 0; // first index (batched) or instance (instanced)
+    size_t indexCount = 0;
 };
 
 struct Program {
     GLuint id = 0;
     std::map<std::string, GLint, std::less<>> uniforms;
+    uint32_t serial = 0; // the pass whose uniforms it holds (mesh variants)
     GLint at(const char* name);
+};
+
+// What every mesh variant needs to know about the camera pass it draws in.
+struct MeshUniforms {
+    Mat4 viewProj{1}, shadowMatrix{1};
+    float shadowNormalOffset = 0, shadowStrength = 0;
+    Vec3 cameraPosition{0}, ambient{0}, sunDirection{0, 1, 0}, sunColor{0};
+    Vec3 fogColor{0};
+    Vec2 fogRange{0, 1};
+    int lightCount = 0;
+    Vec4 lightPosition[8], lightColor[8], lightSpot[8];
 };
 
 // Screen-space vertex of UI, text and flares.
@@ -59,8 +104,13 @@ struct State {
     GlApi api = GlApi::Core33;
     SlotPool<Mesh> meshes;
     SlotPool<Texture> textures;
-    Program mesh, depth, sky, ui, particle;
-    GLuint emptyVao = 0;
+    std::map<uint32_t, Program> meshPrograms; // by MeshFeature bits, built on first use
+    Program depth, depthWorld, sky, ui, particle;
+    MeshUniforms pass;
+    uint32_t passSerial = 0;   // bumps per camera pass
+    uint32_t passFeatures = 0; // fog and local lights, when the pass has them
+    GLuint skyVao = 0, skyVertices = 0, skyIndices = 0;
+    GLsizei skyIndexCount = 0;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0; // bytes
     GLuint particleVao = 0, particleCorners = 0, particleBuffer = 0;
@@ -69,19 +119,43 @@ struct State {
     size_t uiCapacity = 0;
     GLuint white = 0, glow = 0; // 1×1 white; soft round blob for particles and flares
     GLuint shadowMap = 0, shadowFramebuffer = 0;
-    int shadowSize = 2048;
-    std::map<int, GLuint> fontTextures; // by atlas pixel size
+    int shadowSize = 1024;
+    // Where a font size's glyphs live: in the shared UI atlas when they fit, else in a texture of their own.
+    struct FontPlace {
+        GLuint texture = 0;
+        Vec2 offset{0}, scale{1};
+        bool own = false;
+    };
+    std::map<int, FontPlace> fontPlaces; // by atlas pixel size
+    // The shared UI atlas: a white block for plain rectangles, then font sizes on shelves, so a panel and
+    // its texts draw in one call.
+    GLuint uiAtlas = 0;
+    int uiAtlasSide = 2048;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    Vec2 whiteUv{0};
 
     // Per-frame scratch, kept to reuse memory.
     std::vector<Vec4> spheres; // world bounding sphere of each draw (centre, radius); radius < 0: no mesh
-    std::vector<Visible> visible;
+    std::vector<Visible> shadowList;
+    std::vector<CameraList> cameraLists;
+    std::vector<Run> runs;
     std::vector<Instance> instances;
+    std::vector<int32_t> worldBase; // per draw: first vertex in the world buffer; -1 none, -2 wanted
+    std::vector<GpuVertex> world;
+    std::vector<uint32_t> passIndices;
+    GLuint worldVao = 0, worldBuffer = 0, passIndexBuffer = 0;
+    size_t worldCapacity = 0, passIndexCapacity = 0; // bytes
+    Mat4 shadowViewProj{1};
+    std::array<Vec4, 6> shadowViewPlanes{}; // the first camera's view out to the shadow distance
+    Vec3 shadowDirection{0, -1, 0};         // the way the sun's light travels, unit
     std::vector<UiVertex> uiVertices;
     std::vector<GlyphQuad> glyphs;
     Mat4 shadowMatrix{1};
     bool shadowsOn = false;
     float shadowTexelWorld = 0; // metres per shadow texel this frame
     int errorsLogged = 0;
+    size_t flushTriangles = 0; // batched triangles sent between flushes; 0 = no flushes
+    size_t trianglesSinceFlush = 0;
 };
 
 // Colour as 0..1 floats to bytes.
@@ -99,10 +173,37 @@ void uploadInstances(State& s, const std::vector<Instance>& instances);
 // Points the bound VAO's instance slots at instance number first of the last upload.
 void pointInstances(State& s, size_t first);
 
-// The 3D passes (scene_gl.cpp).
+// Culling and batching (batch_gl.cpp).
+using Planes = std::array<Vec4, 6>;
+Planes frustumPlanes(const Mat4& viewProj);
+// World bounding spheres of every draw.
 void computeSpheres(State& s, const RenderFrame& frame);
+// Shadow casters inside the light's box into s.shadowList.
+void gatherShadowCasters(State& s, const RenderFrame& frame);
+// What a camera sees into list, opaque sorted by batch then near to far, transparent far to near.
+void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, const Mat4& viewProj,
+                  CameraList& list);
+// Copies every small mesh some list wants into the world buffer and uploads it.
+void buildWorldBuffer(State& s, const RenderFrame& frame);
+// Draws a sorted list in runs. material: set each run's material (colour passes); nearFirst: runs ordered
+// by their nearest draw so the depth test spares hidden pixels.
+void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
+              bool nearFirst, RenderStats& stats);
+
+// The 3D passes (scene_gl.cpp).
+struct PixelViewport {
+    int x, y, w, h;
+    bool full;
+};
+PixelViewport pixelViewport(const CameraView& c, int width, int height);
+// Fits the sun's shadow map to the first camera; sets s.shadowsOn and the shadow matrices.
+void fitShadow(State& s, const RenderFrame& frame);
 void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats);
-void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, RenderStats& stats);
+void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, const CameraList& list,
+                  RenderStats& stats);
+// Binds the mesh program for a set of MeshFeature bits (building it on first use) with this pass's
+// uniforms; null when it does not build.
+Program* useMeshProgram(State& s, uint32_t features);
 // View matrix for a camera in the left-handed world: the inverse pose, then z mirrored for GL.
 Mat4 viewMatrix(const CameraView& camera);
 Mat4 projectionMatrix(const CameraView& camera, float aspect);

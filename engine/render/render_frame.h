@@ -44,7 +44,7 @@ struct DirectionalLight {
     float intensity = 1;         // usual 0..2
     bool shadows = true;         // cast shadows from meshes with castShadows
     float shadowStrength = 0.8f; // 0 = no darkening, 1 = black shadows
-    float shadowDistance = 80;   // metres of view covered by the shadow map; bigger is blurrier
+    float shadowDistance = 50;   // metres of view covered by the shadow map; bigger is blurrier
 };
 
 enum class LightType { Point, Spot };

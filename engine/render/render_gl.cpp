@@ -79,13 +79,7 @@ void pointInstances(State& s, size_t first) {
 
 namespace {
 
-// Interleaved vertex as the GPU sees it (36 bytes).
-struct GpuVertex {
-    float position[3];
-    float normal[3];
-    uint8_t color[4];
-    float uv[2];
-};
+using gl::GpuVertex;
 
 void fillVertices(const MeshData& data, std::vector<GpuVertex>& out) {
     const std::vector<Vec3>* normals = &data.normals;
@@ -145,19 +139,21 @@ void uploadMesh(gl::Mesh& mesh, const MeshData& data) {
         mesh.indexCapacity = capacity;
     }
     glBindVertexArray(0);
+    if (vertices.size() <= gl::kBatchVertexLimit) {
+        mesh.cpuVertices = std::move(vertices);
+        mesh.cpuIndices = data.triangles;
+    } else {
+        mesh.cpuVertices.clear();
+        mesh.cpuIndices.clear();
+    }
     mesh.indexCount = static_cast<GLsizei>(data.triangles.size());
     mesh.bounds = computeBounds(data);
     mesh.sphereCenter = mesh.bounds.center();
     mesh.sphereRadius = glm::length(mesh.bounds.extents());
 }
 
-gl::Mesh newMesh(GLuint instanceBuffer) {
-    gl::Mesh mesh;
-    glGenVertexArrays(1, &mesh.vao);
-    glGenBuffers(1, &mesh.vertexBuffer);
-    glGenBuffers(1, &mesh.indexBuffer);
-    glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+// Points the bound VAO's vertex slots at GpuVertex data in the bound array buffer.
+void setVertexLayout() {
     const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(shaders::kPosition);
     glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
@@ -171,6 +167,16 @@ gl::Mesh newMesh(GLuint instanceBuffer) {
     glEnableVertexAttribArray(shaders::kUv);
     glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(GpuVertex, uv)));
+}
+
+gl::Mesh newMesh(GLuint instanceBuffer) {
+    gl::Mesh mesh;
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glGenBuffers(1, &mesh.indexBuffer);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    setVertexLayout();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (GLuint slot = shaders::kInstanceModel; slot <= shaders::kInstanceColor; ++slot) {
         glEnableVertexAttribArray(slot);
@@ -223,29 +229,48 @@ bool GlRenderer::init() {
         const char* fs;
     };
     for (const Build& b :
-         {Build{s.mesh, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
-          Build{s.depth, "shadow", shaders::kDepthVertex, shaders::kDepthFragment},
+         {Build{s.depth, "shadow", shaders::kDepthVertex, shaders::kDepthFragment},
           Build{s.sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
           Build{s.ui, "ui", shaders::kUiVertex, shaders::kUiFragment},
           Build{s.particle, "particle", shaders::kParticleVertex, shaders::kParticleFragment}}) {
         b.program.id = shaders::buildProgram(s.api, b.name, b.vs, b.fs);
         if (!b.program.id) return false;
     }
-    // Texture units are fixed: 0 for the surface texture, 1 for the shadow map.
-    glUseProgram(s.mesh.id);
-    glUniform1i(s.mesh.at("uTexture"), 0);
-    glUniform1i(s.mesh.at("uShadowMap"), 1);
+    s.depthWorld.id =
+        shaders::buildProgram(s.api, "shadow (batched)", shaders::kDepthVertex, shaders::kDepthFragment,
+                              shaders::meshDefines(shaders::kWorldSpace));
+    if (!s.depthWorld.id) return false;
+    // Texture units are fixed: 0 for the surface texture, 1 for the shadow map. The plain lit variant is
+    // built now so a driver that cannot take the mesh shaders says so at start.
+    if (!gl::useMeshProgram(s, 0)) return false;
     for (gl::Program* p : {&s.ui, &s.particle}) {
         glUseProgram(p->id);
         glUniform1i(p->at("uTexture"), 0);
     }
     glUseProgram(0);
 
-    glGenVertexArrays(1, &s.emptyVao);
     glGenBuffers(1, &s.instanceBuffer);
+
+    glGenVertexArrays(1, &s.worldVao);
+    glGenBuffers(1, &s.worldBuffer);
+    glGenBuffers(1, &s.passIndexBuffer);
+    glBindVertexArray(s.worldVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.worldBuffer);
+    setVertexLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.passIndexBuffer);
+    glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     s.white = gl::makeTexture(1, 1, white, {false, true, false});
+    // The UI atlas starts with an opaque white 4 × 4 block in its corner; fonts are placed beside it.
+    std::vector<uint8_t> clear(static_cast<size_t>(s.uiAtlasSide) * s.uiAtlasSide * 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            std::fill_n(clear.begin() + (static_cast<size_t>(y) * s.uiAtlasSide + x) * 4, 4, 255);
+    s.uiAtlas = gl::makeTexture(s.uiAtlasSide, s.uiAtlasSide, clear.data(), {true, false, false});
+    s.whiteUv = Vec2(2.0f / s.uiAtlasSide);
+    s.shelfX = 4;
+    s.shelfHeight = 4;
     std::vector<uint8_t> glow = glowPixels(64);
     s.glow = gl::makeTexture(64, 64, glow.data(), {true, false, false});
 
@@ -265,6 +290,23 @@ bool GlRenderer::init() {
     }
     glBindVertexArray(0);
 
+    // The sky dome: directions only, rings close enough for a smooth gradient.
+    MeshData dome = makeSphere(1, 24, 16);
+    glGenVertexArrays(1, &s.skyVao);
+    glGenBuffers(1, &s.skyVertices);
+    glGenBuffers(1, &s.skyIndices);
+    glBindVertexArray(s.skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.skyVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.vertices.size() * sizeof(Vec3)),
+                 dome.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.skyIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.triangles.size() * sizeof(uint32_t)),
+                 dome.triangles.data(), GL_STATIC_DRAW);
+    s.skyIndexCount = static_cast<GLsizei>(dome.triangles.size());
+    glBindVertexArray(0);
+
     glGenVertexArrays(1, &s.uiVao);
     glGenBuffers(1, &s.uiBuffer);
     glBindVertexArray(s.uiVao);
@@ -278,6 +320,15 @@ bool GlRenderer::init() {
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(gl::UiVertex),
                           reinterpret_cast<const void*>(offsetof(gl::UiVertex, u)));
     glBindVertexArray(0);
+
+    // A software rasteriser (Mesa's llvmpipe in tests and benchmarks) only starts drawing at a flush, so
+    // the opaque pass is flushed in pieces; GPUs, tiled phone GPUs above all, are better left alone.
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string rendererName = name ? name : "";
+    bool software = rendererName.find("llvmpipe") != std::string::npos ||
+                    rendererName.find("softpipe") != std::string::npos ||
+                    rendererName.find("SwiftShader") != std::string::npos;
+    s.flushTriangles = software ? 2000 : 0;
 
     setShadowMapSize(s.shadowSize);
     return gl::checkErrors(s, "renderer set-up") && s.shadowFramebuffer != 0;
@@ -317,14 +368,21 @@ GlRenderer::~GlRenderer() {
     gl::State& s = *state_;
     s.meshes.forEach([](gl::Mesh& m) { deleteMesh(m); });
     s.textures.forEach([](gl::Texture& t) { glDeleteTextures(1, &t.id); });
-    for (auto& [size, id] : s.fontTextures)
-        glDeleteTextures(1, &id);
-    for (gl::Program* p : {&s.mesh, &s.depth, &s.sky, &s.ui, &s.particle})
+    for (auto& [size, place] : s.fontPlaces)
+        if (place.own) glDeleteTextures(1, &place.texture);
+    glDeleteTextures(1, &s.uiAtlas);
+    for (auto& [features, p] : s.meshPrograms)
+        if (p.id) glDeleteProgram(p.id);
+    for (gl::Program* p : {&s.depth, &s.depthWorld, &s.sky, &s.ui, &s.particle})
         if (p->id) glDeleteProgram(p->id);
-    GLuint arrays[] = {s.emptyVao, s.particleVao, s.uiVao};
+    glDeleteBuffers(1, &s.skyVertices);
+    glDeleteBuffers(1, &s.skyIndices);
+    glDeleteVertexArrays(1, &s.skyVao);
+    GLuint arrays[] = {s.particleVao, s.uiVao, s.worldVao};
     glDeleteVertexArrays(3, arrays);
-    GLuint buffers[] = {s.instanceBuffer, s.particleCorners, s.particleBuffer, s.uiBuffer};
-    glDeleteBuffers(4, buffers);
+    GLuint buffers[] = {s.instanceBuffer, s.particleCorners, s.particleBuffer,
+                        s.uiBuffer,       s.worldBuffer,     s.passIndexBuffer};
+    glDeleteBuffers(6, buffers);
     GLuint textures[] = {s.white, s.glow, s.shadowMap};
     glDeleteTextures(3, textures);
     if (s.shadowFramebuffer) glDeleteFramebuffers(1, &s.shadowFramebuffer);
@@ -404,7 +462,20 @@ void GlRenderer::render(const RenderFrame& frame) {
     lastHeight_ = frame.height;
     if (frame.width <= 0 || frame.height <= 0) return;
     glFrontFace(GL_CW);
+    s.trianglesSinceFlush = 0;
+    // Everything each pass draws is gathered first, so the batched meshes go up in one upload.
     gl::computeSpheres(s, frame);
+    gl::fitShadow(s, frame);
+    if (s.shadowsOn) gl::gatherShadowCasters(s, frame);
+    s.cameraLists.resize(frame.cameras.size());
+    for (size_t i = 0; i < frame.cameras.size(); ++i) {
+        const CameraView& camera = frame.cameras[i];
+        gl::PixelViewport vp = gl::pixelViewport(camera, frame.width, frame.height);
+        float aspect = vp.h > 0 ? static_cast<float>(vp.w) / vp.h : 1;
+        Mat4 viewProj = gl::projectionMatrix(camera, aspect) * gl::viewMatrix(camera);
+        gl::gatherCamera(s, frame, camera, viewProj, s.cameraLists[i]);
+    }
+    gl::buildWorldBuffer(s, frame);
     gl::renderShadowMap(s, frame, stats_);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -412,10 +483,17 @@ void GlRenderer::render(const RenderFrame& frame) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    for (const CameraView& camera : frame.cameras)
-        gl::renderCamera(s, frame, camera, stats_);
+    // A first camera that wipes the whole window makes the frame's own clear redundant.
+    bool covered = !frame.cameras.empty() &&
+                   gl::pixelViewport(frame.cameras[0], frame.width, frame.height).full &&
+                   (frame.cameras[0].clearFlags == ClearFlags::Skybox ||
+                    frame.cameras[0].clearFlags == ClearFlags::SolidColor);
+    if (!covered) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (size_t i = 0; i < frame.cameras.size(); ++i)
+        gl::renderCamera(s, frame, frame.cameras[i], s.cameraLists[i], stats_);
     gl::renderUi(s, font_, frame, stats_);
     gl::checkErrors(s, "frame");
 }

@@ -36,7 +36,7 @@ public:
     void render(const RenderFrame& frame) override;
     bool readPixels(Image& out) override;
 
-    // Shadow map resolution in texels per side (usual 2048; 1024 is cheaper and blurrier).
+    // Shadow map resolution in texels per side (usual 1024; 2048 is sharper and costs twice the fill).
     void setShadowMapSize(int size);
 
 private:

@@ -1,5 +1,5 @@
-// The 3D passes of the GL renderer: culling, the sun's shadow map, and each camera's opaque meshes, sky,
-// transparent meshes and particles. Lens flares and the UI are in ui_gl.cpp.
+// The 3D passes of the GL renderer: the sun's shadow map, and each camera's opaque meshes, sky, transparent
+// meshes and particles (culling and batching are in batch_gl.cpp). Lens flares and the UI are in ui_gl.cpp.
 #include "engine/render/gl_internal.h"
 #include "engine/render/shaders.h"
 
@@ -15,120 +15,24 @@ namespace tg::gl {
 
 namespace {
 
-using Planes = std::array<Vec4, 6>;
-
-Planes frustumPlanes(const Mat4& m) {
-    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    Planes p = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
-                row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-    for (Vec4& plane : p)
-        plane /= glm::length(Vec3(plane));
-    return p;
-}
-
-bool sphereInside(const Planes& planes, const Vec4& sphere) {
-    for (const Vec4& p : planes)
-        if (glm::dot(Vec3(p), Vec3(sphere)) + p.w < -sphere.w) return false;
-    return true;
-}
-
-// Material bits that split batches; the low bits match the shader's uFlags.
-constexpr uint32_t kDoubleSided = 16;
-
-uint32_t materialFlags(const Material& m, bool textured) {
-    uint32_t f = 0;
-    if (textured) f |= shaders::kTextured;
-    if (m.vertexColors) f |= shaders::kVertexColors;
-    if (m.unlit) f |= shaders::kUnlit;
-    if (m.receiveShadows) f |= shaders::kReceiveShadows;
-    if (m.doubleSided) f |= kDoubleSided;
-    return f;
-}
-
-// Batch key: mesh slot, texture slot (+1, 0 = none) and material bits.
-uint64_t batchKey(const State& s, const MeshDraw& d) {
-    bool textured = s.textures.get(d.material.texture) != nullptr;
-    uint64_t texture = textured ? d.material.texture.index + 1 : 0;
-    return (static_cast<uint64_t>(d.mesh.index) << 40) | ((texture & 0xffffffu) << 8) |
-           materialFlags(d.material, textured);
-}
-
 Vec4 toVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-void drawBatches(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool useMaterial,
-                 RenderStats& stats) {
-    s.instances.clear();
-    for (const Visible& v : list) {
-        const MeshDraw& d = frame.meshes[v.draw];
-        s.instances.push_back({d.model, toVec4(d.material.color)});
-    }
-    uploadInstances(s, s.instances);
-    uint32_t lastFlags = ~0u;
-    for (size_t begin = 0; begin < list.size();) {
-        const MeshDraw& first = frame.meshes[list[begin].draw];
-        uint64_t key = useMaterial ? batchKey(s, first) : first.mesh.index;
-        size_t end = begin + 1;
-        while (end < list.size()) {
-            const MeshDraw& d = frame.meshes[list[end].draw];
-            if ((useMaterial ? batchKey(s, d) : d.mesh.index) != key) break;
-            ++end;
-        }
-        const Mesh* mesh = s.meshes.get(first.mesh);
-        if (useMaterial) {
-            const Texture* t = s.textures.get(first.material.texture);
-            uint32_t flags = materialFlags(first.material, t != nullptr);
-            if (!s.shadowsOn) flags &= ~static_cast<uint32_t>(shaders::kReceiveShadows);
-            if (flags != lastFlags) {
-                glUniform1i(s.mesh.at("uFlags"), static_cast<GLint>(flags & 15u));
-                if (flags & kDoubleSided)
-                    glDisable(GL_CULL_FACE);
-                else
-                    glEnable(GL_CULL_FACE);
-                lastFlags = flags;
-            }
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, t ? t->id : s.white);
-        }
-        glBindVertexArray(mesh->vao);
-        pointInstances(s, begin);
-        GLsizei count = static_cast<GLsizei>(end - begin);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
-        ++stats.drawCalls;
-        stats.trianglesDrawn += mesh->indexCount / 3 * count;
-        begin = end;
-    }
-    glBindVertexArray(0);
-}
-
-struct Viewport {
-    int x, y, w, h;
-    bool full;
-};
-
-Viewport pixelViewport(const CameraView& c, int width, int height) {
-    int x = static_cast<int>(std::lround(std::clamp(c.viewport.x, 0.0f, 1.0f) * width));
-    int y = static_cast<int>(std::lround(std::clamp(c.viewport.y, 0.0f, 1.0f) * height));
-    int w = static_cast<int>(std::lround(std::clamp(c.viewport.z, 0.0f, 1.0f) * width));
-    int h = static_cast<int>(std::lround(std::clamp(c.viewport.w, 0.0f, 1.0f) * height));
-    w = std::min(w, width - x);
-    h = std::min(h, height - y);
-    return {x, y, w, h, x == 0 && y == 0 && w == width && h == height};
-}
-
-void setLightUniforms(State& s, const RenderFrame& frame, const CameraView& camera) {
-    Program& p = s.mesh;
-    glUniform3fv(p.at("uCameraPosition"), 1, glm::value_ptr(camera.position));
-    glUniform3f(p.at("uAmbient"), frame.ambient.r, frame.ambient.g, frame.ambient.b);
+// The pass's camera, sun, shadow, lights and fog, kept for whichever mesh variants the pass binds.
+void preparePass(State& s, const RenderFrame& frame, const CameraView& camera, const Mat4& viewProj) {
+    MeshUniforms& u = s.pass;
+    ++s.passSerial;
+    u.viewProj = viewProj;
+    u.cameraPosition = camera.position;
+    u.ambient = Vec3(frame.ambient.r, frame.ambient.g, frame.ambient.b);
     const DirectionalLight& sun = frame.sun;
-    Vec3 towardsSun = glm::length(sun.direction) > 0 ? -glm::normalize(sun.direction) : Vec3(0, 1, 0);
-    glUniform3fv(p.at("uSunDirection"), 1, glm::value_ptr(towardsSun));
+    u.sunDirection = glm::length(sun.direction) > 0 ? -glm::normalize(sun.direction) : Vec3(0, 1, 0);
     float k = sun.enabled ? sun.intensity : 0;
-    glUniform3f(p.at("uSunColor"), sun.color.r * k, sun.color.g * k, sun.color.b * k);
-    glUniform1f(p.at("uShadowStrength"), s.shadowsOn ? std::clamp(sun.shadowStrength, 0.0f, 1.0f) : 0.0f);
-    glUniform2f(p.at("uShadowTexel"), 1.0f / s.shadowSize, 1.0f / s.shadowSize);
-    glUniformMatrix4fv(p.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(s.shadowMatrix));
+    u.sunColor = Vec3(sun.color.r, sun.color.g, sun.color.b) * k;
+    u.shadowStrength = s.shadowsOn ? std::clamp(sun.shadowStrength, 0.0f, 1.0f) : 0.0f;
+    u.shadowMatrix = s.shadowMatrix;
+    u.shadowNormalOffset = s.shadowsOn ? 1.5f * s.shadowTexelWorld : 0.0f;
 
     // The nearest lights win when there are more than the shader takes.
     std::vector<const LocalLight*> lights;
@@ -140,32 +44,26 @@ void setLightUniforms(State& s, const RenderFrame& frame, const CameraView& came
                           [&](auto* a, auto* b) { return reach(a) < reach(b); });
         lights.resize(shaders::kMaxLocalLights);
     }
-    Vec4 position[shaders::kMaxLocalLights], color[shaders::kMaxLocalLights], spot[shaders::kMaxLocalLights];
     for (size_t i = 0; i < lights.size(); ++i) {
         const LocalLight& l = *lights[i];
-        position[i] = Vec4(l.position, l.range);
-        color[i] = Vec4(l.color.r, l.color.g, l.color.b, 1) * l.intensity;
+        u.lightPosition[i] = Vec4(l.position, l.range);
+        u.lightColor[i] = Vec4(l.color.r, l.color.g, l.color.b, 1) * l.intensity;
         Vec3 dir = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, 0, 1);
         float cosHalf = l.type == LightType::Spot ? std::cos(l.spotAngleDegrees * 0.5f * kDeg2Rad) : -2.0f;
-        spot[i] = Vec4(dir, cosHalf);
+        u.lightSpot[i] = Vec4(dir, cosHalf);
     }
-    GLsizei n = static_cast<GLsizei>(lights.size());
-    glUniform1i(p.at("uLightCount"), n);
-    if (n) {
-        glUniform4fv(p.at("uLightPosition"), n, glm::value_ptr(position[0]));
-        glUniform4fv(p.at("uLightColor"), n, glm::value_ptr(color[0]));
-        glUniform4fv(p.at("uLightSpot"), n, glm::value_ptr(spot[0]));
-    }
-    const Fog& fog = frame.fog;
-    glUniform4f(p.at("uFogColor"), fog.color.r, fog.color.g, fog.color.b, fog.enabled ? 1.0f : 0.0f);
-    glUniform2f(p.at("uFogRange"), fog.start, fog.end);
+    u.lightCount = static_cast<int>(lights.size());
+    u.fogColor = Vec3(frame.fog.color.r, frame.fog.color.g, frame.fog.color.b);
+    u.fogRange = Vec2(frame.fog.start, frame.fog.end);
+    s.passFeatures =
+        (frame.fog.enabled ? shaders::kFog : 0u) | (u.lightCount > 0 ? shaders::kLocalLights : 0u);
 }
 
 void drawSky(State& s, const RenderFrame& frame, const CameraView& camera, const Mat4& viewProj) {
     glUseProgram(s.sky.id);
-    Mat4 inverse = glm::inverse(viewProj);
-    glUniformMatrix4fv(s.sky.at("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniformMatrix4fv(s.sky.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(s.sky.at("uCameraPosition"), 1, glm::value_ptr(camera.position));
+    glUniform1f(s.sky.at("uRadius"), (std::max(camera.nearClip, 1e-4f) + camera.farClip) * 0.5f);
     glUniform3f(s.sky.at("uTop"), frame.sky.top.r, frame.sky.top.g, frame.sky.top.b);
     glUniform3f(s.sky.at("uHorizon"), frame.sky.horizon.r, frame.sky.horizon.g, frame.sky.horizon.b);
     glUniform3f(s.sky.at("uBottom"), frame.sky.bottom.r, frame.sky.bottom.g, frame.sky.bottom.b);
@@ -173,10 +71,11 @@ void drawSky(State& s, const RenderFrame& frame, const CameraView& camera, const
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(s.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(s.skyVao);
+    glDrawElements(GL_TRIANGLES, s.skyIndexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
 }
 
 struct ParticleInstance {
@@ -237,6 +136,16 @@ void drawParticles(State& s, const RenderFrame& frame, const Mat4& view, const M
 
 } // namespace
 
+PixelViewport pixelViewport(const CameraView& c, int width, int height) {
+    int x = static_cast<int>(std::lround(std::clamp(c.viewport.x, 0.0f, 1.0f) * width));
+    int y = static_cast<int>(std::lround(std::clamp(c.viewport.y, 0.0f, 1.0f) * height));
+    int w = static_cast<int>(std::lround(std::clamp(c.viewport.z, 0.0f, 1.0f) * width));
+    int h = static_cast<int>(std::lround(std::clamp(c.viewport.w, 0.0f, 1.0f) * height));
+    w = std::min(w, width - x);
+    h = std::min(h, height - y);
+    return {x, y, w, h, x == 0 && y == 0 && w == width && h == height};
+}
+
 Mat4 viewMatrix(const CameraView& camera) {
     Mat4 inversePose = glm::mat4_cast(glm::conjugate(glm::normalize(camera.rotation))) *
                        glm::translate(Mat4(1), -camera.position);
@@ -251,29 +160,13 @@ Mat4 projectionMatrix(const CameraView& camera, float aspect) {
     return glm::perspective(fov, std::max(aspect, 1e-4f), nearClip, farClip);
 }
 
-void computeSpheres(State& s, const RenderFrame& frame) {
-    s.spheres.resize(frame.meshes.size());
-    for (size_t i = 0; i < frame.meshes.size(); ++i) {
-        const MeshDraw& d = frame.meshes[i];
-        const Mesh* mesh = s.meshes.get(d.mesh);
-        if (!mesh || mesh->indexCount == 0) {
-            s.spheres[i] = Vec4(0, 0, 0, -1);
-            continue;
-        }
-        Vec3 center = Vec3(d.model * Vec4(mesh->sphereCenter, 1));
-        float scale = std::max(
-            {glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])), glm::length(Vec3(d.model[2]))});
-        s.spheres[i] = Vec4(center, mesh->sphereRadius * scale);
-    }
-}
-
-void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
+void fitShadow(State& s, const RenderFrame& frame) {
     const DirectionalLight& sun = frame.sun;
     s.shadowsOn = sun.enabled && sun.shadows && s.shadowFramebuffer && !frame.cameras.empty() &&
                   glm::length(sun.direction) > 0 && sun.shadowDistance > 0;
     if (!s.shadowsOn) return;
     const CameraView& camera = frame.cameras.front();
-    Viewport vp = pixelViewport(camera, frame.width, frame.height);
+    PixelViewport vp = pixelViewport(camera, frame.width, frame.height);
     float aspect = vp.h > 0 ? static_cast<float>(vp.w) / vp.h : 1;
 
     // A sphere around the first shadowDistance metres of the view; the map covers its square.
@@ -297,22 +190,20 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
     Vec2 offset = (glm::round(texel) - texel) / half;
     lightProjection[3][0] += offset.x;
     lightProjection[3][1] += offset.y;
-    Mat4 lightViewProj = lightProjection * lightView;
+    s.shadowViewProj = lightProjection * lightView;
     Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
-    s.shadowMatrix = bias * lightViewProj;
+    s.shadowMatrix = bias * s.shadowViewProj;
+    // How far one shadow texel reaches in the world, for the lookup's push along the normal.
+    s.shadowTexelWorld = 2 * radius / s.shadowSize;
+    CameraView shadowed = camera;
+    shadowed.farClip = depth;
+    s.shadowViewPlanes = frustumPlanes(projectionMatrix(shadowed, aspect) * viewMatrix(shadowed));
+    s.shadowDirection = dir;
+}
 
-    Planes planes = frustumPlanes(lightViewProj);
-    s.visible.clear();
-    for (size_t i = 0; i < frame.meshes.size(); ++i) {
-        const MeshDraw& d = frame.meshes[i];
-        if (s.spheres[i].w < 0 || !d.material.castShadows || d.material.transparent) continue;
-        if (!sphereInside(planes, s.spheres[i])) continue;
-        s.visible.push_back({d.mesh.index, static_cast<uint32_t>(i)});
-    }
-    std::sort(s.visible.begin(), s.visible.end(),
-              [](const Visible& a, const Visible& b) { return a.key < b.key; });
-    stats.shadowCasters = static_cast<int>(s.visible.size());
-
+void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
+    if (!s.shadowsOn) return;
+    stats.shadowCasters = static_cast<int>(s.shadowList.size());
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFramebuffer);
     glViewport(0, 0, s.shadowSize, s.shadowSize);
     glDisable(GL_SCISSOR_TEST);
@@ -326,18 +217,19 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 4.0f);
-    glUseProgram(s.depth.id);
-    glUniformMatrix4fv(s.depth.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    drawBatches(s, frame, s.visible, false, stats);
+    for (Program* p : {&s.depth, &s.depthWorld}) {
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->at("uViewProj"), 1, GL_FALSE, glm::value_ptr(s.shadowViewProj));
+    }
+    drawList(s, frame, s.shadowList, false, false, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // How far one shadow texel reaches in the world, for the lookup's push along the normal.
-    s.shadowTexelWorld = 2 * radius / s.shadowSize;
 }
 
-void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, RenderStats& stats) {
-    Viewport vp = pixelViewport(camera, frame.width, frame.height);
+void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, const CameraList& list,
+                  RenderStats& stats) {
+    PixelViewport vp = pixelViewport(camera, frame.width, frame.height);
     if (vp.w <= 0 || vp.h <= 0) return;
     glViewport(vp.x, vp.y, vp.w, vp.h);
     if (vp.full) {
@@ -366,49 +258,24 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
     Mat4 view = viewMatrix(camera);
     Mat4 projection = projectionMatrix(camera, static_cast<float>(vp.w) / vp.h);
     Mat4 viewProj = projection * view;
-    Planes planes = frustumPlanes(viewProj);
-
-    std::vector<Visible> transparent;
-    s.visible.clear();
-    for (size_t i = 0; i < frame.meshes.size(); ++i) {
-        const MeshDraw& d = frame.meshes[i];
-        if (s.spheres[i].w < 0 || d.layer < 0 || d.layer > 31 || !(camera.cullingMask & (1u << d.layer)))
-            continue;
-        if (!sphereInside(planes, s.spheres[i])) continue;
-        if (d.material.transparent) {
-            float distance = glm::distance(Vec3(s.spheres[i]), camera.position);
-            uint32_t bits;
-            std::memcpy(&bits, &distance, sizeof bits); // positive floats sort like their bits
-            transparent.push_back({~static_cast<uint64_t>(bits), static_cast<uint32_t>(i)});
-        } else {
-            s.visible.push_back({batchKey(s, d), static_cast<uint32_t>(i)});
-        }
-    }
-    stats.meshesDrawn += static_cast<int>(s.visible.size() + transparent.size());
-    auto byKey = [](const Visible& a, const Visible& b) { return a.key < b.key; };
-    std::sort(s.visible.begin(), s.visible.end(), byKey);
-    std::sort(transparent.begin(), transparent.end(), byKey);
+    stats.meshesDrawn += static_cast<int>(list.opaque.size() + list.transparent.size());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
-    glUseProgram(s.mesh.id);
-    glUniformMatrix4fv(s.mesh.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1f(s.mesh.at("uShadowNormalOffset"), s.shadowsOn ? 1.5f * s.shadowTexelWorld : 0.0f);
-    setLightUniforms(s, frame, camera);
+    preparePass(s, frame, camera, viewProj);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowMap);
-    drawBatches(s, frame, s.visible, true, stats);
+    drawList(s, frame, list.opaque, true, true, stats);
 
     if (camera.clearFlags == ClearFlags::Skybox) drawSky(s, frame, camera, viewProj);
 
-    if (!transparent.empty()) {
-        glUseProgram(s.mesh.id);
+    if (!list.transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawBatches(s, frame, transparent, true, stats);
+        drawList(s, frame, list.transparent, true, false, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -416,6 +283,49 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
     glDisable(GL_CULL_FACE);
     renderFlares(s, frame, camera, viewProj, vp.x, vp.y, vp.w, vp.h, stats);
     glDisable(GL_SCISSOR_TEST);
+}
+
+Program* useMeshProgram(State& s, uint32_t features) {
+    auto found = s.meshPrograms.find(features);
+    if (found == s.meshPrograms.end()) {
+        Program p;
+        std::string name = "mesh (" + shaders::meshDefines(features) + ")";
+        for (char& c : name)
+            if (c == '\n') c = ' ';
+        p.id = shaders::buildProgram(s.api, name.c_str(), shaders::kMeshVertex, shaders::kMeshFragment,
+                                     shaders::meshDefines(features));
+        if (p.id) {
+            glUseProgram(p.id);
+            glUniform1i(p.at("uTexture"), 0);
+            glUniform1i(p.at("uShadowMap"), 1);
+        }
+        found = s.meshPrograms.emplace(features, std::move(p)).first;
+    }
+    Program& p = found->second;
+    if (!p.id) return nullptr;
+    glUseProgram(p.id);
+    if (p.serial != s.passSerial) {
+        // Uniforms a variant does not declare read as location -1, which GL ignores.
+        const MeshUniforms& u = s.pass;
+        p.serial = s.passSerial;
+        glUniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(u.viewProj));
+        glUniformMatrix4fv(p.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(u.shadowMatrix));
+        glUniform1f(p.at("uShadowNormalOffset"), u.shadowNormalOffset);
+        glUniform1f(p.at("uShadowStrength"), u.shadowStrength);
+        glUniform3fv(p.at("uCameraPosition"), 1, glm::value_ptr(u.cameraPosition));
+        glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(u.ambient));
+        glUniform3fv(p.at("uSunDirection"), 1, glm::value_ptr(u.sunDirection));
+        glUniform3fv(p.at("uSunColor"), 1, glm::value_ptr(u.sunColor));
+        glUniform3fv(p.at("uFogColor"), 1, glm::value_ptr(u.fogColor));
+        glUniform2fv(p.at("uFogRange"), 1, glm::value_ptr(u.fogRange));
+        glUniform1i(p.at("uLightCount"), u.lightCount);
+        if (u.lightCount > 0) {
+            glUniform4fv(p.at("uLightPosition"), u.lightCount, glm::value_ptr(u.lightPosition[0]));
+            glUniform4fv(p.at("uLightColor"), u.lightCount, glm::value_ptr(u.lightColor[0]));
+            glUniform4fv(p.at("uLightSpot"), u.lightCount, glm::value_ptr(u.lightSpot[0]));
+        }
+    }
+    return &p;
 }
 
 } // namespace tg::gl

@@ -6,14 +6,28 @@
 
 namespace tg::shaders {
 
-std::string withHeader(GlApi api, const char* body) {
+std::string meshDefines(uint32_t features) {
+    std::string d;
+    const std::pair<uint32_t, const char*> names[] = {{kTextured, "TEXTURED"},
+                                                      {kVertexColors, "VERTEX_COLORS"},
+                                                      {kUnlit, "UNLIT"},
+                                                      {kReceiveShadows, "RECEIVE_SHADOWS"},
+                                                      {kFog, "FOG"},
+                                                      {kLocalLights, "LOCAL_LIGHTS"},
+                                                      {kWorldSpace, "WORLD_SPACE"}};
+    for (const auto& [bit, name] : names)
+        if (features & bit) d += std::string("#define ") + name + "\n";
+    return d;
+}
+
+std::string withHeader(GlApi api, const std::string& defines, const char* body) {
     std::string header = api == GlApi::Es30 ? "#version 300 es\n"
                                               "precision highp float;\n"
                                               "precision highp int;\n"
                                               "precision highp sampler2D;\n"
                                               "precision highp sampler2DShadow;\n"
                                             : "#version 330 core\n";
-    return header + body;
+    return header + defines + body;
 }
 
 namespace {
@@ -40,9 +54,10 @@ GLuint compile(GLenum stage, const std::string& source, const char* name) {
 
 } // namespace
 
-GLuint buildProgram(GlApi api, const char* name, const char* vertexBody, const char* fragmentBody) {
-    GLuint vs = compile(GL_VERTEX_SHADER, withHeader(api, vertexBody), name);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, withHeader(api, fragmentBody), name);
+GLuint buildProgram(GlApi api, const char* name, const char* vertexBody, const char* fragmentBody,
+                    const std::string& defines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, withHeader(api, defines, vertexBody), name);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, withHeader(api, defines, fragmentBody), name);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -68,7 +83,9 @@ GLuint buildProgram(GlApi api, const char* name, const char* vertexBody, const c
     return program;
 }
 
-// Lit meshes, instanced: each instance brings its model matrix and colour.
+// Meshes, instanced: each instance brings its model matrix and colour (WORLD_SPACE: batched vertices are
+// in the world already). Compiled once per combination of features a draw needs, so a software
+// rasteriser never pays for work a draw does not use.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -80,92 +97,128 @@ layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProj;
+out vec4 vColor;
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+#ifndef UNLIT
+out vec3 vNormal;
+#endif
+#ifdef RECEIVE_SHADOWS
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
-uniform int uFlags;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUv;
 out vec3 vShadow;
+#endif
+#ifdef LOCAL_LIGHTS
+out vec3 vWorld;
+#endif
+#ifdef FOG
+uniform vec3 uCameraPosition;
+uniform vec2 uFogRange;
+out float vFog;
+#endif
 void main() {
+#ifdef WORLD_SPACE
+    vec4 world = vec4(aPosition, 1.0);
+#else
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
+#endif
+#ifdef VERTEX_COLORS
+    vColor = iColor * aColor;
+#else
+    vColor = iColor;
+#endif
+#ifdef TEXTURED
+    vUv = aUv;
+#endif
+#ifndef UNLIT
+#ifdef WORLD_SPACE
+    vec3 n = aNormal;
+#else
     mat3 m = mat3(model);
     // The cofactor matrix turns normals like the inverse transpose (up to scale) without an inverse.
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     vec3 n = normalize(cofactor * aNormal);
-    vWorld = world.xyz;
+#endif
     vNormal = n;
-    vColor = (uFlags & 2) != 0 ? iColor * aColor : iColor;
-    vUv = aUv;
+#endif
+#ifdef RECEIVE_SHADOWS
     // Pushing the lookup point out along the normal keeps lit faces free of shadow acne.
     vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz;
+#endif
+#ifdef LOCAL_LIGHTS
+    vWorld = world.xyz;
+#endif
+#ifdef FOG
+    vFog = clamp((distance(world.xyz, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kMeshFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+#ifdef TEXTURED
 uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform int uFlags;
-uniform vec3 uCameraPosition;
+in vec2 vUv;
+#endif
+#ifndef UNLIT
 uniform vec3 uAmbient;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
+in vec3 vNormal;
+#endif
+#ifdef RECEIVE_SHADOWS
+uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
+in vec3 vShadow;
+#endif
+#ifdef LOCAL_LIGHTS
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightSpot[8];
-uniform vec4 uFogColor;
-uniform vec2 uFogRange;
 in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUv;
-in vec3 vShadow;
-out vec4 fragColor;
-
-float sunShadow() {
-    if (vShadow.x <= 0.0 || vShadow.x >= 1.0 || vShadow.y <= 0.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0)
-        return 1.0;
-    // Four bilinear compares in a square: soft edges for the price of four taps.
-    float s = texture(uShadowMap, vShadow + vec3(-0.5, -0.5, 0.0) * vec3(uShadowTexel, 0.0));
-    s += texture(uShadowMap, vShadow + vec3(0.5, -0.5, 0.0) * vec3(uShadowTexel, 0.0));
-    s += texture(uShadowMap, vShadow + vec3(-0.5, 0.5, 0.0) * vec3(uShadowTexel, 0.0));
-    s += texture(uShadowMap, vShadow + vec3(0.5, 0.5, 0.0) * vec3(uShadowTexel, 0.0));
-    return s * 0.25;
-}
+#endif
+#ifdef FOG
+uniform vec3 uFogColor;
+in float vFog;
+#endif
 
 void main() {
     vec4 base = vColor;
-    if ((uFlags & 1) != 0) base *= texture(uTexture, vUv);
+#ifdef TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
     vec3 rgb = base.rgb;
-    if ((uFlags & 4) == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient;
-        float sun = max(dot(n, uSunDirection), 0.0);
-        if (sun > 0.0) {
-            float shadow = (uFlags & 8) != 0 ? sunShadow() : 1.0;
-            light += uSunColor * sun * mix(1.0, shadow, uShadowStrength);
-        }
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 toLight = uLightPosition[i].xyz - vWorld;
-            float d = length(toLight);
-            vec3 l = toLight / max(d, 1e-4);
-            float fall = clamp(1.0 - d / uLightPosition[i].w, 0.0, 1.0);
-            float cone = smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
-            light += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall * fall * cone);
-        }
-        rgb *= light;
+#ifndef UNLIT
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float sun = max(dot(n, uSunDirection), 0.0);
+#ifdef RECEIVE_SHADOWS
+    // One bilinear compare (four texels): soft enough edges at a quarter of the price of four taps.
+    bool inside = all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)));
+    float lit = inside ? texture(uShadowMap, vShadow) : 1.0;
+    sun *= mix(1.0, lit, uShadowStrength);
+#endif
+    vec3 light = uAmbient + uSunColor * sun;
+#ifdef LOCAL_LIGHTS
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 toLight = uLightPosition[i].xyz - vWorld;
+        float d = length(toLight);
+        vec3 l = toLight / max(d, 1e-4);
+        float fall = clamp(1.0 - d / uLightPosition[i].w, 0.0, 1.0);
+        float cone = smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
+        light += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall * fall * cone);
     }
-    if (uFogColor.a > 0.0) {
-        float f = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-        rgb = mix(rgb, uFogColor.rgb, f);
-    }
+#endif
+    rgb *= light;
+#endif
+#ifdef FOG
+    rgb = mix(rgb, uFogColor, vFog);
+#endif
     fragColor = vec4(rgb, base.a);
 }
 )";
@@ -179,7 +232,11 @@ layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 uniform mat4 uViewProj;
 void main() {
+#ifdef WORLD_SPACE
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+#else
     gl_Position = uViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+#endif
 }
 )";
 
@@ -187,29 +244,30 @@ const char* const kDepthFragment = R"(
 void main() {}
 )";
 
-// One triangle over the viewport at the far plane; the gradient follows the world direction of each pixel.
+// A dome of directions around the camera, pinned to the far plane; the gradient is worked out per vertex
+// so each sky pixel costs one interpolated colour.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+layout(location = 0) in vec3 aDirection;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPosition;
+uniform float uRadius;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vec3 d = normalize(aDirection);
+    vColor = d.y >= 0.0 ? mix(uHorizon, uTop, sqrt(d.y)) : mix(uHorizon, uBottom, sqrt(-d.y));
+    vec4 p = uViewProj * vec4(uCameraPosition + d * uRadius, 1.0);
+    gl_Position = vec4(p.xy, p.w * 0.99999, p.w);
 }
 )";
 
 const char* const kSkyFragment = R"(
-uniform mat4 uInverseViewProj;
-uniform vec3 uCameraPosition;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
-in vec2 vNdc;
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
-    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(dir.y)) : mix(uHorizon, uBottom, sqrt(-dir.y));
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 

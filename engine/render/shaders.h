@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tg::shaders {
@@ -19,21 +20,27 @@ enum Attribute : GLuint {
     kInstanceColor = 8,
 };
 
-// Bits of the mesh shader's uFlags.
-enum MeshFlag : int {
+// Features of a mesh shader variant; each becomes a #define in front of the mesh shaders.
+enum MeshFeature : uint32_t {
     kTextured = 1,
     kVertexColors = 2,
     kUnlit = 4,
     kReceiveShadows = 8,
+    kFog = 16,
+    kLocalLights = 32,
+    kWorldSpace = 64, // vertices already in the world (batched), no model matrix
 };
+// The #define lines for a set of MeshFeature bits.
+std::string meshDefines(uint32_t features);
 
 // Upper bound of local lights per frame (uniform arrays in the mesh shader).
 inline constexpr int kMaxLocalLights = 8;
 
-// The version header for api followed by body.
-std::string withHeader(GlApi api, const char* body);
+// The version header for api, then defines, then body.
+std::string withHeader(GlApi api, const std::string& defines, const char* body);
 // Compiles and links; 0 and an error line naming the program and the driver's message on failure.
-GLuint buildProgram(GlApi api, const char* name, const char* vertexBody, const char* fragmentBody);
+GLuint buildProgram(GlApi api, const char* name, const char* vertexBody, const char* fragmentBody,
+                    const std::string& defines = "");
 
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;

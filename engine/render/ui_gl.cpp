@@ -66,9 +66,10 @@ void draw(State& s, const std::vector<Range>& ranges, int width, int height, Ren
 
 void addUiRect(State& s, QuadBatch& batch, const UiRect& rect) {
     const Texture* t = s.textures.get(rect.texture);
-    GLuint texture = t ? t->id : s.white;
+    GLuint texture = t ? t->id : s.uiAtlas;
     float x = rect.x, y = rect.y, w = rect.width, h = rect.height;
-    Vec4 uv = rect.uv;
+    // Plain rectangles sample the atlas's white block, so they batch with text.
+    Vec4 uv = t ? rect.uv : Vec4(s.whiteUv, s.whiteUv);
     float f = std::clamp(rect.fillAmount, 0.0f, 1.0f);
     if (rect.fill == FillMethod::Horizontal) {
         if (rect.fillFromEnd) {
@@ -101,16 +102,35 @@ void addUiRect(State& s, QuadBatch& batch, const UiRect& rect) {
     batch.add(texture, p, uv, rect.color);
 }
 
-GLuint fontTexture(State& s, Font& font, int atlasSize) {
-    auto found = s.fontTextures.find(atlasSize);
-    if (found != s.fontTextures.end()) return found->second;
+const State::FontPlace& fontPlace(State& s, Font& font, int atlasSize) {
+    auto found = s.fontPlaces.find(atlasSize);
+    if (found != s.fontPlaces.end()) return found->second;
     const FontAtlas& atlas = font.atlas(atlasSize);
-    GLuint id = 0;
-    if (!atlas.image.empty())
-        id =
-            makeTexture(atlas.image.width, atlas.image.height, atlas.image.rgba.data(), {true, false, false});
-    s.fontTextures.emplace(atlasSize, id);
-    return id;
+    State::FontPlace place;
+    const Image& image = atlas.image;
+    if (!image.empty()) {
+        // Shelves: left to right, a new shelf below when the row is full.
+        if (s.shelfX + image.width > s.uiAtlasSide) {
+            s.shelfX = 0;
+            s.shelfY += s.shelfHeight;
+            s.shelfHeight = 0;
+        }
+        if (s.shelfX + image.width <= s.uiAtlasSide && s.shelfY + image.height <= s.uiAtlasSide) {
+            glBindTexture(GL_TEXTURE_2D, s.uiAtlas);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, s.shelfX, s.shelfY, image.width, image.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, image.rgba.data());
+            float side = static_cast<float>(s.uiAtlasSide);
+            place = {s.uiAtlas, Vec2(s.shelfX, s.shelfY) / side, Vec2(image.width, image.height) / side,
+                     false};
+            s.shelfX += image.width;
+            s.shelfHeight = std::max(s.shelfHeight, image.height);
+        } else {
+            place = {makeTexture(image.width, image.height, image.rgba.data(), {true, false, false}), Vec2(0),
+                     Vec2(1), true};
+        }
+    }
+    return s.fontPlaces.emplace(atlasSize, place).first->second;
 }
 
 void addUiText(State& s, Font& font, QuadBatch& batch, const UiText& text) {
@@ -119,10 +139,13 @@ void addUiText(State& s, Font& font, QuadBatch& batch, const UiText& text) {
     int atlasSize = 0;
     font.layout(text, s.glyphs, atlasSize);
     if (s.glyphs.empty()) return;
-    GLuint texture = fontTexture(s, font, atlasSize);
-    if (!texture) return;
-    for (const GlyphQuad& g : s.glyphs)
-        batch.addRect(texture, g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0, {g.u0, g.v0, g.u1, g.v1}, text.color);
+    const State::FontPlace& place = fontPlace(s, font, atlasSize);
+    if (!place.texture) return;
+    for (const GlyphQuad& g : s.glyphs) {
+        Vec2 a = place.offset + Vec2(g.u0, g.v0) * place.scale,
+             b = place.offset + Vec2(g.u1, g.v1) * place.scale;
+        batch.addRect(place.texture, g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0, {a.x, a.y, b.x, b.y}, text.color);
+    }
 }
 
 } // namespace

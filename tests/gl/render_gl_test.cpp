@@ -14,7 +14,27 @@
 
 using namespace tg;
 
+// The GL driver, X and D-Bus keep a few allocations until the process ends; they are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libLLVM\n"
+           "leak:libX11.so\n"
+           "leak:libxcb\n"
+           "leak:libdbus-1.so\n"
+           "leak:libSDL2\n"
+           "leak:libubsan.so\n";
+}
+
 namespace {
+
+// SDL unloads the GL driver when the last window's video subsystem closes; keeping video up for the
+// whole run leaves the driver loaded, so leak reports can name (and skip) its allocations.
+class KeepVideoLoaded : public ::testing::Environment {
+public:
+    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+};
+::testing::Environment* const keepVideoLoaded = ::testing::AddGlobalTestEnvironment(new KeepVideoLoaded);
 
 struct Rgb {
     int r, g, b;
