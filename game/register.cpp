@@ -12,6 +12,7 @@ void registerGameClasses() {
     auto& r = ClassRegistry::global();
     r.add(Spinner::describe());
     r.add(Pulse::describe());
+    r.add(ClickCounter::describe());
     registerTrackClasses();
     r.add(AdsManager::describe());
     r.add(AdsBannerss::describe());
