@@ -70,7 +70,12 @@ protected:
     // Runs the game windowed on the sample scene with this test's GL path; the exit code, stderr in err.
     int run(const std::string& args, std::string& err) {
         std::string errFile = (dir / "stderr.txt").string();
-        std::string cmd = std::string(TWISTGRIP_BINARY) + " --scene sample --no-vsync " + GetParam() +
+        // Under the sanitizers the game's own leak check would report what the GL driver and D-Bus keep
+        // after SDL unloads the driver, with no module names left to suppress them by; our GL code is leak
+        // checked in render_gl_test, and the rest of the game in the headless command-line tests.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string env = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
+        std::string cmd = env + std::string(TWISTGRIP_BINARY) + " --scene sample --no-vsync " + GetParam() +
                           " --data-dir " + (dir / "data").string() + " " + args + " 2>" + errFile;
         int status = std::system(cmd.c_str());
         std::ifstream e(errFile);

@@ -151,7 +151,7 @@ TEST_F(RenderWorld, MeshDrawsWithItsObjectsTransformAndMaterial) {
     m.transparent = true;
     m.castShadows = false;
     m.texture = {"stripes"};
-    const MeshDraw& d = frame().meshes.at(0);
+    const MeshDraw d = frame().meshes.at(0);
     EXPECT_EQ(d.model, o.localToWorld());
     EXPECT_EQ(d.material.color, (Color{1, 0, 0, 0.5f}));
     EXPECT_TRUE(d.material.transparent);
