@@ -38,11 +38,8 @@ template <typename T> void drop(std::vector<T*>& list, T& item) {
 
 RenderService::RenderService(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
 
-RenderService::~RenderService() {
-    // Runtime meshes still held (a service that goes before its scene) go with the renderer.
-    for (MeshRenderer* m : meshes_)
-        m->uploadedBy_ = nullptr;
-}
+// The runtime ends its objects before its services, so every runtime mesh has been released by now.
+RenderService::~RenderService() = default;
 
 void RenderService::setFrameSize(int width, int height) {
     frameWidth_ = std::max(1, width);
