@@ -16,6 +16,7 @@ void registerGameClasses() {
     auto& r = ClassRegistry::global();
     r.add(Spinner::describe());
     r.add(Pulse::describe());
+    r.add(ClickCounter::describe());
     registerTrackClasses();
     registerRaceClasses();
     wireRaceSeams();
