@@ -9,6 +9,8 @@
 #include "engine/platform/ads_service.h"
 #include "engine/platform/ads_settings.h"
 #include "engine/platform/platform_service.h"
+#include "engine/physics/physics_classes.h"
+#include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/render_classes.h"
@@ -79,6 +81,7 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     registerAudioClasses();
     registerUiClasses();
     registerRenderClasses();
+    registerPhysicsClasses();
     game::registerGameClasses();
 
     std::unique_ptr<Session> s(new Session(o));
@@ -98,6 +101,7 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     s->ui_ = &rt.addService(std::make_unique<UiService>(rt));
     s->ui_->setInput(&s->input_->state());
     rt.addService(std::make_unique<TweenService>());
+    rt.addService(std::make_unique<PhysicsService>());
     s->ads_ = &rt.addService(std::make_unique<AdsService>(
         loadAdSettings(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "ads.json")));
     if (backends.windowed)
