@@ -1,5 +1,6 @@
 // The OpenAL Soft backend, on a real output device or on the loopback device that mixes into our own buffer.
 // Several systems may live at once (tests), so every call first makes this context current.
+#include <cstdlib>
 #include "engine/audio/audio_backend.h"
 
 #include <AL/al.h>
@@ -154,6 +155,8 @@ private:
 } // namespace
 
 std::unique_ptr<AudioBackend> openDeviceBackend(std::string& reason) {
+    // OpenAL Soft prints its own device errors to standard error; our one warning line says it instead.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         reason = "no output device could be opened";
