@@ -1,0 +1,212 @@
+#include "game/ui/bike_garage.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input_service.h"
+#include "engine/prefs/prefs_store.h"
+#include "game/progress/progress.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tg::game {
+
+const ClassDesc& BikeSelection::describe() {
+    using B = BikeSelection;
+    static const ClassDesc d = ClassBuilder<B>("BikeSelection")
+                                   .field("Bike1", &B::Bike1)
+                                   .field("Bike2", &B::Bike2)
+                                   .field("Bike3", &B::Bike3)
+                                   .field("BuyBtn", &B::BuyBtn)
+                                   .field("PriceBike1", &B::PriceBike1)
+                                   .field("PriceBike2", &B::PriceBike2)
+                                   .field("LevelSection", &B::LevelSection)
+                                   .field("bikeselection", &B::bikeselection)
+                                   .field("Cointext", &B::Cointext)
+                                   .op("OnLeftBtn", &B::OnLeftBtn)
+                                   .op("OnRightBtn", &B::OnRightBtn)
+                                   .op("OnBuyBtn", &B::OnBuyBtn)
+                                   .op("OnSelectbtn", &B::OnSelectbtn)
+                                   .build();
+    return d;
+}
+
+void BikeSelection::showCoins(int coins) {
+    if (Text* t = refs_.get(*this, Cointext, "Cointext")) t->text = std::to_string(coins);
+}
+
+void BikeSelection::start() {
+    if (PrefsStore* store = refs_.store(*this)) showCoins(store->getInt(keys::kCoins));
+}
+
+void BikeSelection::OnRightBtn() {
+    PrefsStore* store = refs_.store(*this);
+    if (!store) return;
+    if (shows(Bike1, "Bike1")) {
+        setShown(Bike1, "Bike1", false);
+        setShown(Bike2, "Bike2", true);
+        bool owned = store->getInt(keys::kUBike1) == 1;
+        setShown(BuyBtn, "BuyBtn", !owned);
+        setShown(PriceBike1, "PriceBike1", !owned);
+    } else if (shows(Bike2, "Bike2")) {
+        setShown(Bike2, "Bike2", false);
+        setShown(Bike3, "Bike3", true);
+        bool owned = store->getInt(keys::kUBike2) == 1;
+        setShown(BuyBtn, "BuyBtn", !owned);
+        setShown(PriceBike1, "PriceBike1", false);
+        setShown(PriceBike2, "PriceBike2", !owned);
+    } else {
+        log::line("Limit exceded to go left");
+    }
+}
+
+void BikeSelection::OnLeftBtn() {
+    PrefsStore* store = refs_.store(*this);
+    if (!store) return;
+    if (shows(Bike3, "Bike3")) {
+        setShown(Bike3, "Bike3", false);
+        setShown(Bike2, "Bike2", true);
+        bool owned = store->getInt(keys::kUBike1) == 1;
+        setShown(BuyBtn, "BuyBtn", !owned);
+        setShown(PriceBike1, "PriceBike1", !owned);
+        setShown(PriceBike2, "PriceBike2", false);
+    } else if (shows(Bike2, "Bike2")) {
+        setShown(Bike2, "Bike2", false);
+        setShown(Bike1, "Bike1", true);
+        setShown(BuyBtn, "BuyBtn", false);
+        setShown(PriceBike1, "PriceBike1", false);
+    } else {
+        log::line("Limit Exceded to go Right");
+    }
+}
+
+void BikeSelection::buy(const ObjectRef& bike, const char* bikeField, int price, const ObjectRef& tag,
+                        const char* tagField, std::string_view ownedKey) {
+    if (!shows(bike, bikeField)) return;
+    PrefsStore* store = refs_.store(*this);
+    if (!store) return;
+    if (!spendCoins(*store, price)) {
+        log::line("Dont have enough Money");
+        return;
+    }
+    showCoins(store->getInt(keys::kCoins));
+    setShown(BuyBtn, "BuyBtn", false);
+    setShown(tag, tagField, false);
+    store->setInt(ownedKey, 1);
+}
+
+void BikeSelection::OnBuyBtn() {
+    // Ownership is not checked here: the Buy control is hidden for a bike already bought.
+    buy(Bike2, "Bike2", kBike2Price, PriceBike1, "PriceBike1", keys::kUBike1);
+    buy(Bike3, "Bike3", kBike3Price, PriceBike2, "PriceBike2", keys::kUBike2);
+}
+
+void BikeSelection::OnSelectbtn() {
+    int chosen = shows(Bike1, "Bike1") ? 1 : shows(Bike2, "Bike2") ? 2 : shows(Bike3, "Bike3") ? 3 : 0;
+    if (chosen == 0) return;
+    PrefsStore* store = refs_.store(*this);
+    if (!store) return;
+    store->setInt(keys::kBike, chosen);
+    setShown(LevelSection, "LevelSection", true);
+    setShown(bikeselection, "bikeselection", false);
+}
+
+const ClassDesc& BikeSel::describe() {
+    static const ClassDesc d = ClassBuilder<BikeSel>("BikeSel")
+                                   .field("Bike1", &BikeSel::Bike1)
+                                   .field("Bike2", &BikeSel::Bike2)
+                                   .field("Bike3", &BikeSel::Bike3)
+                                   .build();
+    return d;
+}
+
+void BikeSel::start() {
+    PrefsStore* store = refs_.store(*this);
+    if (!store) return;
+    int bike = store->getInt(keys::kBike);
+    if (bike < 1 || bike > 3) return;
+    refs_.setShown(*this, Bike1, "Bike1", bike == 1);
+    refs_.setShown(*this, Bike2, "Bike2", bike == 2);
+    refs_.setShown(*this, Bike3, "Bike3", bike == 3);
+}
+
+const ClassDesc& GUIManager::describe() {
+    static const ClassDesc d = ClassBuilder<GUIManager>("GUIManager")
+                                   .field("bikes", &GUIManager::bikes)
+                                   .field("curBikeNo", &GUIManager::curBikeNo)
+                                   .op("SetBike", &GUIManager::SetBike)
+                                   .build();
+    return d;
+}
+
+void GUIManager::start() {
+    SetBike(curBikeNo);
+}
+
+void GUIManager::update() {
+    auto* input = runtime().service<InputService>();
+    if (!input) return;
+    const int count = static_cast<int>(bikes.size());
+    if (input->state().getKeyDown("right")) {
+        if (++curBikeNo >= count) curBikeNo = 0;
+        SetBike(curBikeNo);
+    }
+    if (input->state().getKeyDown("left")) {
+        if (--curBikeNo < 0) curBikeNo = count - 1;
+        SetBike(curBikeNo);
+    }
+}
+
+void GUIManager::SetBike(int bikeNo) {
+    if (bikeNo < 0 || bikeNo >= static_cast<int>(bikes.size())) {
+        if (refs_.once("(range)"))
+            log::errorf("{}: GUIManager.SetBike({}): there are {} bikes; nothing changed",
+                        gameObject().path(), bikeNo, bikes.size());
+        return;
+    }
+    for (size_t i = 0; i < bikes.size(); ++i)
+        refs_.setShown(*this, bikes[i], "bikes[" + std::to_string(i) + "]", false);
+    refs_.setShown(*this, bikes[static_cast<size_t>(bikeNo)], "bikes[" + std::to_string(bikeNo) + "]", true);
+}
+
+const ClassDesc& ObjectRotate::describe() {
+    using O = ObjectRotate;
+    static const ClassDesc d = ClassBuilder<O>("ObjectRotate")
+                                   .field("speed", &O::speed)
+                                   .field("xMinLimit", &O::xMinLimit)
+                                   .field("xMaxLimit", &O::xMaxLimit)
+                                   .field("x", &O::x)
+                                   .op("rotateRight", &O::rotateRight)
+                                   .build();
+    return d;
+}
+
+float ObjectRotate::ClampXAngle(float angle, float min, float max) {
+    if (angle < -360) angle += 360;
+    if (angle > 360) angle -= 360;
+    return std::clamp(angle, min, max);
+}
+
+void ObjectRotate::update() {
+    auto* input = runtime().service<InputService>();
+    if (!input || input->state().touchCount() == 0) {
+        gameObject().rotate(Vec3(0, speed * deltaTime(), 0));
+        return;
+    }
+    if (input->state().getTouch(0).phase != TouchPhase::Moved) return;
+    x += input->state().getAxis("Mouse X") * -250.0f * 0.007f;
+    x = ClampXAngle(x, xMinLimit, xMaxLimit);
+    gameObject().setRotation(quatFromEuler(Vec3(0, x, 0)));
+}
+
+const ClassDesc& LookAtBike::describe() {
+    static const ClassDesc d =
+        ClassBuilder<LookAtBike>("LookAtBike").field("target", &LookAtBike::target).build();
+    return d;
+}
+
+void LookAtBike::update() {
+    if (GameObject* t = target.get()) gameObject().lookAt(t->position(), Vec3(0, 1, 0));
+}
+
+} // namespace tg::game

@@ -1,0 +1,7 @@
+#pragma once
+namespace tg::game {
+// Adds the menu, garage and screen components (Menu_Handler, BikeSelection, BikeSel, GUIManager,
+// ObjectRotate, LookAtBike, LoadingBar, LoadingSplash, LoadingSplash1, Loading, GameOverScript,
+// TakeScreenshot) to the class registry; a second call adds nothing.
+void registerMenuClasses();
+} // namespace tg::game
