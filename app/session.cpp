@@ -19,6 +19,7 @@
 #include "engine/ui/ui_classes.h"
 #include "engine/ui/ui_service.h"
 #include "game/register.h"
+#include "game/ui/store_pages.h"
 
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,8 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     rt.addService(std::make_unique<PhysicsService>());
     s->ads_ = &rt.addService(std::make_unique<AdsService>(
         loadAdSettings(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "ads.json")));
+    rt.addService(std::make_unique<game::StorePagesService>(
+        game::loadStorePages(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "store.json")));
     if (backends.windowed)
         rt.addService(std::make_unique<DesktopPlatformService>());
     else

@@ -9,6 +9,7 @@
 #include "game/track/checkpoint_controller.h"
 #include "game/track/race_classes.h"
 #include "game/track/track_classes.h"
+#include "game/ui/menu_classes.h"
 
 namespace tg::game {
 
@@ -28,6 +29,7 @@ void registerGameClasses() {
     r.add(MediumbannerAdd::describe());
     r.add(GamePlayScri::describe());
     r.add(DemoScript::describe());
+    registerMenuClasses();
 }
 
 } // namespace tg::game

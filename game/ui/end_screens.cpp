@@ -4,8 +4,8 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input_service.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/render/render_service.h"
 #include "game/progress/progress.h"
-#include "game/ui/screen_capture_service.h"
 
 #include <filesystem>
 
@@ -49,15 +49,15 @@ std::string TakeScreenshot::nextName() {
 void TakeScreenshot::update() {
     auto* input = runtime().service<InputService>();
     if (!input || !input->state().getKeyDown("f9")) return;
-    auto* capture = runtime().service<ScreenCaptureService>();
-    if (!capture) {
+    auto* render = runtime().service<RenderService>();
+    if (!render) {
         if (refs_.once("(capture)"))
-            log::warningf("{}: TakeScreenshot: the runtime has no ScreenCaptureService, so no screenshot is "
+            log::warningf("{}: TakeScreenshot: the runtime has no RenderService, so no screenshot is "
                           "taken (add one where the runtime's services are set up)",
                           gameObject().path());
         return;
     }
-    capture->request(nextName());
+    render->requestScreenshot(nextName());
 }
 
 } // namespace tg::game

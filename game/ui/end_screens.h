@@ -23,7 +23,7 @@ private:
 
 // On "f9": the first free name among screenshot1.png, screenshot2.png, … (relative to the working
 // directory, used as is for the test and the capture) gets the screen at normal resolution, through the
-// runtime's ScreenCaptureService.
+// runtime's RenderService.
 class TakeScreenshot : public Component {
 public:
     int screenshotCount = 0; // number in the last name used; 0 again when the scene loads

@@ -2,11 +2,12 @@
 #include "engine/platform/ads_overlay.h"
 #include "engine/platform/ads_service.h"
 #include "engine/platform/ads_stand_in.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/render_service.h"
 #include "game/ads/ads_manager.h"
 #include "game/progress/progress.h"
 #include "game/ui/end_screens.h"
 #include "game/ui/loading_screens.h"
-#include "game/ui/screen_capture_service.h"
 #include "tests/game/ui/menu_fixture.h"
 
 #include <fstream>
@@ -247,10 +248,10 @@ TEST_F(Screens, ScreenshotKeyWritesTheFirstFreeNumber) {
     log::Capture cap;
     pressF9(); // no capture service: one line, nothing written
     pressF9();
-    EXPECT_EQ(cap.countContaining("no ScreenCaptureService"), 1);
+    EXPECT_EQ(cap.countContaining("no RenderService"), 1);
     EXPECT_FALSE(fs::exists("screenshot3.png"));
 
-    rt->addService(std::make_unique<ScreenCaptureService>());
+    rt->addService(std::make_unique<RenderService>(std::make_unique<NullRenderer>(TWISTGRIP_FONT)));
     shot.screenshotCount = 0;
     pressF9();
     EXPECT_TRUE(fs::exists("screenshot3.png"));
