@@ -82,3 +82,39 @@ TEST_F(RaceScene, ThePlaceCountsDownAsThePlayerPassesAndAFinishedOpponentHoldsIt
     EXPECT_EQ(place.position, 2);
     EXPECT_EQ(cap.countContaining("error"), 0);
 }
+
+// The same scene's other traffic: a train lapping a closed curved track and a car going back and forth
+// with a one-second stop at its middle waypoint.
+TEST_F(RaceScene, TheTrainLapsItsClosedTrackAndTheCarPingPongsWithAStop) {
+    Runtime rt;
+    rt.addService(std::make_unique<TweenService>());
+    rt.addService(std::make_unique<PhysicsService>());
+    ContentLoader loader(std::filesystem::path(TWISTGRIP_FIXTURES) / "race");
+    ASSERT_TRUE(loader.loadScene(rt, loader.root() / "scenes" / "race.json"));
+    GameObject& train = *rt.find("Train");
+    GameObject& car = *rt.find("Car");
+    rt.frame(Runtime::kPhysicsStep);
+    const Vec3 trainStart = train.position();
+    float farthest = 0, closestAfterHalfLap = 1e9f;
+    std::vector<float> carZ;
+    for (int frame = 0; frame < 600; ++frame) { // 12 s
+        rt.frame(Runtime::kPhysicsStep);
+        float d = glm::length(train.position() - trainStart);
+        farthest = std::max(farthest, d);
+        if (farthest > 35) closestAfterHalfLap = std::min(closestAfterHalfLap, d);
+        carZ.push_back(car.position().z);
+    }
+    // The loop is about 2π·20 ≈ 125 long: at 25 a second the train is back at its start more than once.
+    EXPECT_GT(farthest, 38);
+    EXPECT_LT(closestAfterHalfLap, 1.0f);
+    // The car goes A(50) → B(80) → C(110), back C → A, and forwards again, standing still at B for a second.
+    float maxZ = *std::max_element(carZ.begin(), carZ.end());
+    EXPECT_NEAR(maxZ, 110, 0.5f);
+    int stillAtB = 0, reversals = 0;
+    for (size_t i = 1; i < carZ.size(); ++i) {
+        if (std::fabs(carZ[i] - 80) < 0.01f && std::fabs(carZ[i] - carZ[i - 1]) < 1e-4f) ++stillAtB;
+        if (i >= 2 && (carZ[i] - carZ[i - 1]) * (carZ[i - 1] - carZ[i - 2]) < 0) ++reversals;
+    }
+    EXPECT_GE(stillAtB, 45); // about a second of standing, each time through B
+    EXPECT_GE(reversals, 2);
+}
