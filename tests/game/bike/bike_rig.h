@@ -125,4 +125,28 @@ struct BikeRig : ::testing::Test {
     }
 };
 
+// A bike parked on the flat road, with its inputs written by the test: controlMode none reads nothing, so
+// steer, accel, brake and shift stay as set. Steps of the bike alone (drive()) run without the world.
+struct BikeUnit : BikeRig {
+    BikeControl* b = nullptr;
+    RigidBody* body = nullptr;
+    void SetUp() override {
+        BikeRig::SetUp();
+        flatRoad();
+        b = &bike();
+        body = b->myRigidbody.get();
+        steps(25);
+        b->controlMode = ControlMode::none;
+        b->activeControl = true;
+    }
+    // The bike moving forward at this shown speed (body speed × 2.7), as the next step reads it.
+    void setSpeed(float shown) { body->setVelocity(b->gameObject().forward() * (shown / 2.7f)); }
+    // One physics step of the bike's own work, the world standing still.
+    void drive(int n = 1) {
+        for (int i = 0; i < n; ++i) b->physicsStep();
+    }
+    WheelCollider& front() { return *b->wheels[0].collider; }
+    WheelCollider& rear() { return *b->wheels[1].collider; }
+};
+
 } // namespace tg::game::testing
