@@ -42,7 +42,8 @@ std::filesystem::path bikeContent() {
                 if (list[i].value("type", "") == "MeshRenderer") list.erase(i);
         }
         if (o.contains("children"))
-            for (auto& child : o["children"]) strip(child);
+            for (auto& child : o["children"])
+                strip(child);
     };
     strip(doc["object"]);
     std::ofstream(dir / "prefabs" / "bike_1.json") << doc.dump();
@@ -71,7 +72,8 @@ void BM_BikePhysicsStep(benchmark::State& state) {
     // Riding at speed from the keyboard, leaning, so every branch of the step has work to do.
     input.queue(KeyEvent{"up", true});
     input.queue(AxisEvent{AxisName::Horizontal, 0.3f});
-    for (int i = 0; i < 300; ++i) rt.frame(Runtime::kPhysicsStep);
+    for (int i = 0; i < 300; ++i)
+        rt.frame(Runtime::kPhysicsStep);
     for (auto _ : state) {
         bike.physicsStep();
         benchmark::DoNotOptimize(bike.motorRPM);

@@ -163,8 +163,9 @@ void BikeCamera::place(GameObject& followed, float dt) {
 float BikeCamera::AdjustLineOfSight(const Vec3& pivot, const Vec3& direction) const {
     const PhysicsService* physics = PhysicsService::find(runtime());
     if (!physics || lineOfSightMask == 0) return distance;
-    const auto hit = physics->raycast(pivot, direction, distance, static_cast<physics::LayerMask>(lineOfSightMask),
-                                      /*hitTriggers=*/false);
+    const auto hit =
+        physics->raycast(pivot, direction, distance, static_cast<physics::LayerMask>(lineOfSightMask),
+                         /*hitTriggers=*/false);
     return hit ? hit->distance : distance;
 }
 

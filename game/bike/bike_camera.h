@@ -34,15 +34,15 @@ public:
     // The camera of the current level scene.
     static inline Ref<BikeCamera> instance;
 
-    ObjectRef Bike1, Bike2, Bike3;  // the bikes for the saved choices 1, 2, 3
-    ObjectRef pel1, pelv2, pelv3;   // not used
-    ObjectRef target;               // the bike followed
-    ObjectRef TargetRef;            // reference heading: a bike facing away from it is reset
-    ObjectRef BikerMan;             // looked at after a crash
-    float smooth = 0.3f;            // s, smoothing time of the chase angles
-    float distance = 5;             // m behind the pivot
-    float height = 1;               // m, pivot above the bike's origin
-    float Angle = 20;               // degrees of extra downward pitch
+    ObjectRef Bike1, Bike2, Bike3;           // the bikes for the saved choices 1, 2, 3
+    ObjectRef pel1, pelv2, pelv3;            // not used
+    ObjectRef target;                        // the bike followed
+    ObjectRef TargetRef;                     // reference heading: a bike facing away from it is reset
+    ObjectRef BikerMan;                      // looked at after a crash
+    float smooth = 0.3f;                     // s, smoothing time of the chase angles
+    float distance = 5;                      // m behind the pivot
+    float height = 1;                        // m, pivot above the bike's origin
+    float Angle = 20;                        // degrees of extra downward pitch
     std::vector<ObjectRef> cameraSwitchView; // fixed views of the followed bike
     BikeUIClass BikeUI;
     int lineOfSightMask = 0; // layer bits that block the view of the bike; 0 blocks nothing

@@ -36,9 +36,9 @@ struct ConnectWheel {
 };
 
 struct WheelSetting {
-    float Radius = 0.3f;     // m, wheel collider radius
-    float Weight = 1000;     // kg, wheel collider mass
-    float Distance = 0.2f;   // m, suspension travel; also how far the axle may move either way
+    float Radius = 0.3f;   // m, wheel collider radius
+    float Weight = 1000;   // kg, wheel collider mass
+    float Distance = 0.2f; // m, suspension travel; also how far the axle may move either way
     // kg·m² about the axle for both wheel colliders; 0 takes ½·Weight·Radius² (45 with the defaults, which
     // makes the wheels flywheels and the launch slow). 0.6 is a real motorbike wheel and rides well.
     float SpinInertia = 0.6f;
@@ -65,7 +65,7 @@ struct BikeSounds {
 };
 
 struct BikeParticles {
-    ObjectRef brakeParticlePrefab;          // copied once per wheel for its dust and skid emitter
+    ObjectRef brakeParticlePrefab;            // copied once per wheel for its dust and skid emitter
     ObjectRef shiftParticle1, shiftParticle2; // boost exhaust
     static void describe(RecordBuilder<BikeParticles>& b);
 };
@@ -83,21 +83,21 @@ struct HitGround {
 struct BikeSetting {
     bool showNormalGizmos = false; // editor-only drawing; unused here
     std::vector<HitGround> hitGround;
-    ObjectRef bikerMan;                    // what the chase camera looks at after a crash
+    ObjectRef bikerMan;                      // what the chase camera looks at after a crash
     std::vector<ObjectRef> cameraSwitchView; // fixed camera viewpoints of this bike
-    ObjectRef MainBody;                    // the visual body that leans and wheelies; the rider sits on it
-    ObjectRef bikeSteer;                   // handlebar and fork, turned with the front wheel (may be empty)
-    float maxWheelie = 40;                 // degrees
-    float speedWheelie = 30;               // degrees/s of wheelie build-up (and of its drop, ×2.6)
-    float slipBrake = 3;                   // rear grip divisor aimed at under hand brake with throttle
-    float springs = 35000;                 // N/m
-    float dampers = 4000;                  // N·s/m
-    float bikePower = 120;                 // engine torque factor without boost
-    float shiftPower = 150;                // engine torque factor with boost
-    float brakePower = 8000;               // N·m
-    Vec3 shiftCentre{0, -0.6f, 0};         // centre of mass, bike-local, m
-    float maxSteerAngle = 30;              // degrees; also the speed up to which full lock is allowed
-    float maxTurn = 1.5f;                  // lean gain
+    ObjectRef MainBody;                      // the visual body that leans and wheelies; the rider sits on it
+    ObjectRef bikeSteer;                     // handlebar and fork, turned with the front wheel (may be empty)
+    float maxWheelie = 40;                   // degrees
+    float speedWheelie = 30;                 // degrees/s of wheelie build-up (and of its drop, ×2.6)
+    float slipBrake = 3;                     // rear grip divisor aimed at under hand brake with throttle
+    float springs = 35000;                   // N/m
+    float dampers = 4000;                    // N·s/m
+    float bikePower = 120;                   // engine torque factor without boost
+    float shiftPower = 150;                  // engine torque factor with boost
+    float brakePower = 8000;                 // N·m
+    Vec3 shiftCentre{0, -0.6f, 0};           // centre of mass, bike-local, m
+    float maxSteerAngle = 30;                // degrees; also the speed up to which full lock is allowed
+    float maxTurn = 1.5f;                    // lean gain
     float shiftDownRPM = 1500;
     float shiftUpRPM = 4000;
     float idleRPM = 700;
@@ -111,23 +111,23 @@ struct BikeSetting {
 
 // One wheel as the drive step sees it, built at set-up.
 struct WheelComponent {
-    ObjectRef wheel;               // the visible wheel
-    ObjectRef axle;                // moved with the suspension
-    Ref<WheelCollider> collider;   // made at set-up on a new child of the bike
-    Vec3 startPos{0};              // the axle's local position at set-up
-    float rotation = 0;            // degrees 0..360, spin of the visible wheel
-    float maxSteer = 0;            // degrees; front maxSteerAngle, rear 0
-    bool drive = false;            // the engine drives it (the rear)
-    float pos_y = 0;               // local height of the collider's object at creation
+    ObjectRef wheel;             // the visible wheel
+    ObjectRef axle;              // moved with the suspension
+    Ref<WheelCollider> collider; // made at set-up on a new child of the bike
+    Vec3 startPos{0};            // the axle's local position at set-up
+    float rotation = 0;          // degrees 0..360, spin of the visible wheel
+    float maxSteer = 0;          // degrees; front maxSteerAngle, rear 0
+    bool drive = false;          // the engine drives it (the rear)
+    float pos_y = 0;             // local height of the collider's object at creation
     static void describe(RecordBuilder<WheelComponent>& b);
 };
 
 class BikeControl : public Component {
 public:
     // --- Class-wide: one lean-button state for every bike of the run.
-    static inline Ref<BikeControl> instance;        // the bike whose start operation ran last
+    static inline Ref<BikeControl> instance;          // the bike whose start operation ran last
     static inline bool leftShiftOrRightShift = false; // a lean button is held
-    static inline int trigger = 0;                  // lean button pressed last: 1 left, 2 right
+    static inline int trigger = 0;                    // lean button pressed last: 1 left, 2 right
 
     // --- Fields, in the order designers know them.
     ObjectRef Touch; // root of the on-screen lean buttons: shown in touch mode, hidden in tilt mode
@@ -140,7 +140,7 @@ public:
     std::vector<ObjectRef> Particle = std::vector<ObjectRef>(4); // per-wheel emitters, made on first contact
     BikeSetting bikeSetting;
     Quat SteerRotation{1, 0, 0, 0};
-    bool grounded = true; // the rear wheel touched the ground in the last physics step
+    bool grounded = true;    // the rear wheel touched the ground in the last physics step
     float MotorRotation = 0; // degrees, visual lean of MainBody
     bool crash = false;      // the rider is off (set and cleared by the rider animation)
     float steer = 0;         // -1..1, smoothed
@@ -155,8 +155,9 @@ public:
     bool shift = false;      // boost requested
     float flipRotate = 0;    // 180 while upside down
     float speed = 0;         // body speed × 2.7, shown as km/h
-    std::vector<float> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f, 1.0f, 0.95f, 0.8f,
-                                       0.7f, 0.6f,  0.5f,  0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
+    std::vector<float> efficiencyTable{0.6f,  0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f,  1.0f,
+                                       1.0f,  0.95f, 0.8f, 0.7f,  0.6f, 0.5f,  0.45f, 0.4f,
+                                       0.36f, 0.33f, 0.3f, 0.2f,  0.1f, 0.05f};
     float efficiencyTableStep = 250; // rpm per band
     float shiftDelay = 0;            // level time before which no gear change is taken
     float Pitch = 0;
@@ -172,17 +173,18 @@ public:
     float Wheelie = 0;     // degrees
     Quat deltaRotation1{1, 0, 0, 0};
     Quat deltaRotation2{1, 0, 0, 0};
-    bool usingAccelerometer = false; // not read
-    float accelFwd = 0;              // forward pedal, from the chase camera
-    float accelBack = 0;             // back pedal, from the chase camera
-    float steerAmount = 0;           // from the chase camera; not read by the drive
+    bool usingAccelerometer = false;    // not read
+    float accelFwd = 0;                 // forward pedal, from the chase camera
+    float accelBack = 0;                // back pedal, from the chase camera
+    float steerAmount = 0;              // from the chase camera; not read by the drive
     std::vector<WheelComponent> wheels; // [0] front, [1] rear
     // Development switch for desktop builds: in the touch and tilt modes also steer with "Horizontal".
     bool desktopSteering = false;
 
     // --- Operations.
     // Builds one wheel collider on a new child at the wheel's position; the pos_y argument is not used.
-    WheelComponent SetWheelComponent(GameObject* wheel, GameObject* axle, bool drive, float maxSteer, float pos_y);
+    WheelComponent SetWheelComponent(GameObject* wheel, GameObject* axle, bool drive, float maxSteer,
+                                     float pos_y);
     void startOp(); // "start": instance := this
     // 1: tilt, Touch hidden; 2 or 3: touch, Touch shown; anything else changes nothing.
     void select_control(int control);

@@ -22,7 +22,9 @@ void BikeWheels::describe(RecordBuilder<BikeWheels>& b) {
     b.field("wheels", &BikeWheels::wheels).field("setting", &BikeWheels::setting);
 }
 
-void BikeLights::describe(RecordBuilder<BikeLights>& b) { b.field("brakeLights", &BikeLights::brakeLights); }
+void BikeLights::describe(RecordBuilder<BikeLights>& b) {
+    b.field("brakeLights", &BikeLights::brakeLights);
+}
 
 void BikeSounds::describe(RecordBuilder<BikeSounds>& b) {
     b.field("IdleEngine", &BikeSounds::IdleEngine)

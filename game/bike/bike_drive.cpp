@@ -12,8 +12,8 @@
 namespace tg::game {
 
 namespace {
-constexpr float kSpeedFactor = 2.7f;     // body m/s to the speed shown as km/h
-constexpr float kRevLimit = 5500;        // above this the limiter drops the engine to kRevDrop
+constexpr float kSpeedFactor = 2.7f; // body m/s to the speed shown as km/h
+constexpr float kRevLimit = 5500;    // above this the limiter drops the engine to kRevDrop
 constexpr float kRevDrop = 5200;
 constexpr float kCoastBrake = 3000;      // N·m on both wheels with the throttle released
 constexpr float kTopSpeedBrake = 2000;   // N·m on the driven wheel at the speed limit
@@ -225,8 +225,9 @@ void BikeControl::torqueAndSteer(WheelComponent& w, float newTorque) {
         }
     }
     // Full lock up to speed maxSteerAngle, then less as the speed grows.
-    const float divisor =
-        s.maxSteerAngle > 0 ? std::clamp(speed / s.maxSteerAngle, 1.0f, std::max(1.0f, s.maxSteerAngle)) : 1.0f;
+    const float divisor = s.maxSteerAngle > 0
+                              ? std::clamp(speed / s.maxSteerAngle, 1.0f, std::max(1.0f, s.maxSteerAngle))
+                              : 1.0f;
     c->steerAngle = steer * w.maxSteer / divisor;
 }
 

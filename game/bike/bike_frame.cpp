@@ -21,7 +21,8 @@ void BikeControl::update() {
     }
 
     steer2 = lerpAngle(steer2, -steer * s.maxSteerAngle, dt * 10);
-    MotorRotation = lerpAngle(MotorRotation, steer2 * s.maxTurn * std::clamp(speed / 100, 0.0f, 1.0f), dt * 5);
+    MotorRotation =
+        lerpAngle(MotorRotation, steer2 * s.maxTurn * std::clamp(speed / 100, 0.0f, 1.0f), dt * 5);
 
     if (GameObject* handlebar = s.bikeSteer.get()) {
         const WheelCollider* front = wheels.empty() ? nullptr : wheels[0].collider.get();

@@ -16,8 +16,10 @@ void BikeCamera::ShowBikeUI() {
     const BikeControl* bike = bikeScript.get();
     if (!bike) return;
     gearst = bike->currentGear;
-    if (Text* t = BikeUI.speedText.get()) t->text = std::to_string(static_cast<int>(bike->speed));
-    else missing("BikeUI.speedText");
+    if (Text* t = BikeUI.speedText.get())
+        t->text = std::to_string(static_cast<int>(bike->speed));
+    else
+        missing("BikeUI.speedText");
 
     std::string gear;
     Color colour;

@@ -11,7 +11,9 @@ namespace {
 constexpr float kSteerStep = 0.1f;
 } // namespace
 
-const InputState* BikeControl::input() const { return inputService_ ? &inputService_->state() : nullptr; }
+const InputState* BikeControl::input() const {
+    return inputService_ ? &inputService_->state() : nullptr;
+}
 
 void BikeControl::readInput() {
     if (!activeControl) {
@@ -70,12 +72,16 @@ void BikeControl::shiftLeftTrue() {
     leftShiftOrRightShift = true;
     trigger = 1;
 }
-void BikeControl::shiftLeftFalse() { leftShiftOrRightShift = false; }
+void BikeControl::shiftLeftFalse() {
+    leftShiftOrRightShift = false;
+}
 void BikeControl::shiftRightTrue() {
     leftShiftOrRightShift = true;
     trigger = 2;
 }
-void BikeControl::shiftRightFalse() { leftShiftOrRightShift = false; }
+void BikeControl::shiftRightFalse() {
+    leftShiftOrRightShift = false;
+}
 
 void BikeControl::ShiftUp() {
     const double now = runtime().levelTime();

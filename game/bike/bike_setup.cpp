@@ -76,7 +76,9 @@ WheelComponent BikeControl::SetWheelComponent(GameObject* wheel, GameObject* axl
     return w;
 }
 
-void BikeControl::startOp() { instance = this; }
+void BikeControl::startOp() {
+    instance = this;
+}
 
 void BikeControl::select_control(int control) {
     if (control == 1) {

@@ -16,7 +16,8 @@ const ClassDesc& BikeSwitch::describe() {
 
 void BikeSwitch::CurrentBikeActive(int index) {
     BikeCamera* camera = MyCamera ? MyCamera->getComponent<BikeCamera>() : nullptr;
-    if (!camera) log::errorf("{}: BikeSwitch field MyCamera names no object with a BikeCamera", gameObject().path());
+    if (!camera)
+        log::errorf("{}: BikeSwitch field MyCamera names no object with a BikeCamera", gameObject().path());
     for (size_t i = 0; i < Bikes.size(); ++i) {
         GameObject* bike = Bikes[i].get();
         BikeControl* control = bike ? bike->getComponent<BikeControl>() : nullptr;

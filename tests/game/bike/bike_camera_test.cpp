@@ -27,7 +27,8 @@ struct BikeCameraRig : BikeRig {
         BikeRig::SetUp();
         flatRoad();
         const char* prefabs[] = {"bike_1", "bike_2", "bike_3"};
-        for (int i = 0; i < 3; ++i) bikes[i] = &bike(prefabs[i], {6.0f * float(i) - 6, 0.8f, 0});
+        for (int i = 0; i < 3; ++i)
+            bikes[i] = &bike(prefabs[i], {6.0f * float(i) - 6, 0.8f, 0});
         editorRider = &rt->createObject("EditorRider");
         reference = &rt->createObject("TrackForward");
         steps(10);
@@ -58,8 +59,8 @@ struct BikeCameraRig : BikeRig {
 
 struct ChoiceCase {
     std::optional<int> saved;
-    int bike;            // index of the bike followed
-    bool riderFromBike;  // BikerMan taken from that bike's bikerMan
+    int bike;           // index of the bike followed
+    bool riderFromBike; // BikerMan taken from that bike's bikerMan
 };
 
 class CameraChoice : public BikeCameraRig, public ::testing::WithParamInterface<ChoiceCase> {};
@@ -120,8 +121,8 @@ TEST_F(BikeCameraRig, SpeedNeedleAndBoostBar) {
     BikeControl& bike = followed();
     bike.speed = 57.9f;
     bike.powerShift = 50;
-    const std::pair<float, float> needleCases[] = {{0, -120}, {1100, -120}, {3500, 0}, {4000, 25}, {5300, 90},
-                                                   {6000, 90}};
+    const std::pair<float, float> needleCases[] = {{0, -120},  {1100, -120}, {3500, 0},
+                                                   {4000, 25}, {5300, 90},   {6000, 90}};
     for (auto [rpm, angle] : needleCases) {
         bike.motorRPM = rpm;
         cam->ShowBikeUI();
@@ -153,15 +154,16 @@ TEST_F(BikeCameraRig, LineOfSightStopsAtAWallOnAMaskedLayerOnly) {
     cam->lineOfSightMask = 1 << 6;
     EXPECT_FLOAT_EQ(cam->AdjustLineOfSight(pivot, back), 5);
     cam->lineOfSightMask = 1 << 5;
-    EXPECT_NEAR(cam->AdjustLineOfSight(pivot, back), 2.9f, 1e-3f) << "pulled in to the wall; the trigger lets it by";
+    EXPECT_NEAR(cam->AdjustLineOfSight(pivot, back), 2.9f, 1e-3f)
+        << "pulled in to the wall; the trigger lets it by";
 }
 
 TEST_F(BikeCameraRig, TheChaseViewStandsBehindAndAboveTheBike) {
     camera();
     steps(120);
     const Vec3 bikeAt = cam->target->position();
-    const Vec3 expected = bikeAt + Vec3(0, 1, 0) + quatFromEuler({cam->target->eulerAngles().x + 20, 0, 0}) *
-                                                         Vec3(0, 0, -5);
+    const Vec3 expected =
+        bikeAt + Vec3(0, 1, 0) + quatFromEuler({cam->target->eulerAngles().x + 20, 0, 0}) * Vec3(0, 0, -5);
     EXPECT_NEAR(glm::length(cam->gameObject().position() - expected), 0, 0.05f);
     EXPECT_NEAR(deltaAngle(0, cam->gameObject().eulerAngles().y), 0, 0.1f);
 }

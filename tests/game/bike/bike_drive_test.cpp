@@ -16,7 +16,8 @@ struct LimiterCase {
 
 class RevLimiter : public BikeUnit, public ::testing::WithParamInterface<LimiterCase> {};
 
-// In neutral the engine is fed 2 × idle × throttle, times the reverse ratio 10: 1400 × 10 × 0.05 = 700 a step.
+// In neutral the engine is fed 2 × idle × throttle, times the reverse ratio 10: 1400 × 10 × 0.05 = 700 a
+// step.
 TEST_P(RevLimiter, EngineSpeed) {
     b->bikeSetting.automaticGear = false;
     b->NeutralGear = true;
@@ -31,8 +32,8 @@ TEST_P(RevLimiter, EngineSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Bike, RevLimiter,
                          ::testing::Values(LimiterCase{0, 700}, LimiterCase{5000, 5450},
-                                           LimiterCase{5052, 5499.4f},  // just under: kept
-                                           LimiterCase{5300, 5200},     // 5735: dropped, not clamped
+                                           LimiterCase{5052, 5499.4f},   // just under: kept
+                                           LimiterCase{5300, 5200},      // 5735: dropped, not clamped
                                            LimiterCase{5200, 5200.0f})); // 5640 → 5200 again
 
 struct BandCase {
@@ -49,7 +50,8 @@ TEST_P(EfficiencyBand, FirstGearTorque) {
     b->motorRPM = GetParam().motorRPM / 0.95f;
     drive();
     ASSERT_NEAR(b->motorRPM, GetParam().motorRPM, 3.0f); // the parked wheel creeps a little
-    EXPECT_NEAR(rear().motorTorque, 120 * 9 * GetParam().efficiency, 0.01f) << "bikePower × ratio × efficiency";
+    EXPECT_NEAR(rear().motorTorque, 120 * 9 * GetParam().efficiency, 0.01f)
+        << "bikePower × ratio × efficiency";
     EXPECT_EQ(front().motorTorque, 0) << "the front wheel is never driven";
 }
 
@@ -259,10 +261,12 @@ TEST_F(BikeUnit, RearGripFollowsTheSlipDivisor) {
 // --- The per-frame step: the update hook run on its own, with the last frame's 0.02 s.
 
 TEST_F(BikeUnit, TheLeanGrowsWithSpeedUpTo100) {
-    for (auto [shown, lean] : {std::pair{100.0f, -45.0f}, std::pair{50.0f, -22.5f}, std::pair{150.0f, -45.0f}}) {
+    for (auto [shown, lean] :
+         {std::pair{100.0f, -45.0f}, std::pair{50.0f, -22.5f}, std::pair{150.0f, -45.0f}}) {
         b->steer = 1;
         b->speed = shown;
-        for (int i = 0; i < 300; ++i) b->update();
+        for (int i = 0; i < 300; ++i)
+            b->update();
         EXPECT_NEAR(b->steer2, -30, 0.01f);
         EXPECT_NEAR(b->MotorRotation, lean, 0.05f) << "at " << shown;
         EXPECT_NEAR(deltaAngle(0, b->bikeSetting.MainBody->localEulerAngles().z), lean, 0.1f);
@@ -281,7 +285,8 @@ TEST_F(BikeUnit, TheWheelieRisesOnlyUnderBoostAndIsClampedOnTheNextFrame) {
     b->shifting = true;
     b->update();
     EXPECT_NEAR(b->Wheelie, 30 * 0.02f / (60.0f / 50), 1e-5f);
-    for (int i = 0; i < 200; ++i) b->update();
+    for (int i = 0; i < 200; ++i)
+        b->update();
     EXPECT_LE(b->Wheelie, 40 + 30 * 0.02f);
     b->update();
     EXPECT_NEAR(deltaAngle(0, b->bikeSetting.MainBody->localEulerAngles().x), -40, 0.6f) << "the nose up";

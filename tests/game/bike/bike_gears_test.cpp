@@ -58,13 +58,12 @@ TEST_P(GearTable, OneShift) {
     EXPECT_EQ(b->shiftDelay > 0, c.accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bike, GearTable, ::testing::ValuesIn(kGearCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Bike, GearTable, ::testing::ValuesIn(kGearCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST_F(BikeUnit, AutomaticBikesStartInGearZeroWithoutNeutral) {
     EXPECT_EQ(b->currentGear, 0);

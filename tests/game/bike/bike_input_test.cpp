@@ -8,8 +8,8 @@ using namespace tg::game::testing;
 
 struct ControlCase {
     int choice;
-    ControlMode mode;  // starting from simple
-    int touchShown;    // -1 unchanged (it starts hidden)
+    ControlMode mode; // starting from simple
+    int touchShown;   // -1 unchanged (it starts hidden)
 };
 
 class SelectControl : public BikeUnit, public ::testing::WithParamInterface<ControlCase> {};
@@ -25,13 +25,11 @@ TEST_P(SelectControl, ModeAndLeanButtons) {
     EXPECT_EQ(lean.activeSelf(), c.touchShown == 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bike, SelectControl,
-                         ::testing::Values(ControlCase{0, ControlMode::simple, -1},
-                                           ControlCase{1, ControlMode::tilt, 0},
-                                           ControlCase{2, ControlMode::touch, 1},
-                                           ControlCase{3, ControlMode::touch, 1},
-                                           ControlCase{4, ControlMode::simple, -1},
-                                           ControlCase{-1, ControlMode::simple, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Bike, SelectControl,
+    ::testing::Values(ControlCase{0, ControlMode::simple, -1}, ControlCase{1, ControlMode::tilt, 0},
+                      ControlCase{2, ControlMode::touch, 1}, ControlCase{3, ControlMode::touch, 1},
+                      ControlCase{4, ControlMode::simple, -1}, ControlCase{-1, ControlMode::simple, -1}));
 
 TEST_F(BikeRig, SetUpTakesTheMenusControlChoice) {
     flatRoad();

@@ -145,8 +145,8 @@ TEST_F(BikeRide, AtSixtyASimpleControllerKeepsItOnATenMetreRoadThroughANinetyDeg
         road.project(p, along, offCentre);
         // Steer towards a point 20 m ahead on the centre line; hold 60 with the throttle.
         const Vec2 aim = road.at(along + 20) - p;
-        const float error = std::remainder(std::atan2(aim.x, aim.y) - headingDegrees(b->gameObject()) * kDeg2Rad,
-                                           2 * kPi);
+        const float error =
+            std::remainder(std::atan2(aim.x, aim.y) - headingDegrees(b->gameObject()) * kDeg2Rad, 2 * kPi);
         axis(AxisName::Horizontal, std::clamp(error * 4, -1.0f, 1.0f));
         const float v = glm::length(body->velocity());
         float throttle = std::clamp(v / 172.8f * 1.05f + 0.02f * (60 - b->speed), 0.02f, 1.0f);
@@ -172,8 +172,10 @@ TEST_F(BikeRig, EveryBikePrefabStandsOnItsWheelsAndRides) {
         BikeControl& b = bike(prefabs[i], {6.0f * float(i), 0.8f, 0});
         ASSERT_EQ(b.wheels.size(), 2u) << prefabs[i];
         EXPECT_TRUE(b.wheels[0].collider && b.wheels[1].collider) << prefabs[i];
-        EXPECT_TRUE(b.bikeSetting.MainBody && b.bikeSetting.bikeSteer && b.bikeSetting.bikerMan) << prefabs[i];
-        EXPECT_TRUE(b.bikeSounds.IdleEngine && b.bikeSounds.LowEngine && b.bikeSounds.HighEngine) << prefabs[i];
+        EXPECT_TRUE(b.bikeSetting.MainBody && b.bikeSetting.bikeSteer && b.bikeSetting.bikerMan)
+            << prefabs[i];
+        EXPECT_TRUE(b.bikeSounds.IdleEngine && b.bikeSounds.LowEngine && b.bikeSounds.HighEngine)
+            << prefabs[i];
         EXPECT_EQ(b.bikeSetting.cameraSwitchView.size(), 3u) << prefabs[i];
     }
     steps(50);

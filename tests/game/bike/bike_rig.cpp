@@ -2,6 +2,8 @@
 
 namespace tg::game::testing {
 
-void queueInput(InputService& input, const InputEvent& event) { input.queue(event); }
+void queueInput(InputService& input, const InputEvent& event) {
+    input.queue(event);
+}
 
 } // namespace tg::game::testing

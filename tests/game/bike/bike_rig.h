@@ -44,7 +44,8 @@ inline std::filesystem::path bikeContentRoot() {
                     if (list[i].value("type", "") == "MeshRenderer") list.erase(i);
             }
             if (o.contains("children"))
-                for (auto& child : o["children"]) strip(child);
+                for (auto& child : o["children"])
+                    strip(child);
         };
         for (const char* name : {"bike_1", "bike_2", "bike_3", "bike_controls"}) {
             std::ifstream in(fs::path(TWISTGRIP_CONTENT_DIR) / "prefabs" / (std::string(name) + ".json"));
@@ -97,7 +98,8 @@ struct BikeRig : ::testing::Test {
     }
 
     // A bike prefab ("bike_1" …) standing at `at` (its wheels on y = 0 when at.y is 0.8), heading degrees.
-    BikeControl& bike(const std::string& prefab = "bike_1", const Vec3& at = {0, 0.8f, 0}, float heading = 0) {
+    BikeControl& bike(const std::string& prefab = "bike_1", const Vec3& at = {0, 0.8f, 0},
+                      float heading = 0) {
         rt->beginBatch();
         GameObject* b = content->instantiate(*rt, prefab);
         EXPECT_NE(b, nullptr) << prefab;
@@ -111,7 +113,8 @@ struct BikeRig : ::testing::Test {
     void axis(AxisName which, float value) { queueInput(*input, AxisEvent{which, value}); }
     // One frame of one physics step each.
     void steps(int n) {
-        for (int i = 0; i < n; ++i) rt->frame(Runtime::kPhysicsStep);
+        for (int i = 0; i < n; ++i)
+            rt->frame(Runtime::kPhysicsStep);
     }
     // Steps until done() holds or the time runs out; returns the seconds it took (or the limit).
     float stepUntil(float seconds, const std::function<bool()>& done) {
@@ -143,7 +146,8 @@ struct BikeUnit : BikeRig {
     void setSpeed(float shown) { body->setVelocity(b->gameObject().forward() * (shown / 2.7f)); }
     // One physics step of the bike's own work, the world standing still.
     void drive(int n = 1) {
-        for (int i = 0; i < n; ++i) b->physicsStep();
+        for (int i = 0; i < n; ++i)
+            b->physicsStep();
     }
     WheelCollider& front() { return *b->wheels[0].collider; }
     WheelCollider& rear() { return *b->wheels[1].collider; }
