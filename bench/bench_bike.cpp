@@ -1,0 +1,86 @@
+// The bike's own work in one physics step: input, both wheel passes, engine and torques, without the world
+// step. Goal: under 20 µs.
+#include "engine/audio/audio_classes.h"
+#include "engine/audio/audio_service.h"
+#include "engine/content/scene_loader.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input_service.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_classes.h"
+#include "engine/physics/physics_service.h"
+#include "engine/ui/ui_classes.h"
+#include "game/bike/bike_classes.h"
+#include "game/bike/bike_control.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+using namespace tg;
+using namespace tg::game;
+
+namespace {
+
+// The shipped bike without its MeshRenderer parts (the benchmark needs no renderer).
+std::filesystem::path bikeContent() {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("twistgrip-bench-bike-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "prefabs");
+    fs::create_directories(dir / "scenes");
+    std::ifstream in(fs::path(TWISTGRIP_CONTENT_DIR) / "prefabs" / "bike_1.json");
+    nlohmann::json doc = nlohmann::json::parse(in);
+    std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& o) {
+        if (o.contains("components")) {
+            auto& list = o["components"];
+            for (size_t i = list.size(); i-- > 0;)
+                if (list[i].value("type", "") == "MeshRenderer") list.erase(i);
+        }
+        if (o.contains("children"))
+            for (auto& child : o["children"])
+                strip(child);
+    };
+    strip(doc["object"]);
+    std::ofstream(dir / "prefabs" / "bike_1.json") << doc.dump();
+    return dir;
+}
+
+void BM_BikePhysicsStep(benchmark::State& state) {
+    log::setStderr(false);
+    registerPhysicsClasses();
+    registerAudioClasses();
+    registerUiClasses();
+    registerBikeClasses();
+    Runtime rt;
+    InputService& input = rt.addService(std::make_unique<InputService>());
+    rt.addService(std::make_unique<PhysicsService>());
+    rt.addService(std::make_unique<AudioService>());
+    GameObject& road = rt.createObject("Road");
+    road.setLocalPosition({0, -0.5f, 0});
+    road.addComponent<BoxCollider>().setSize({400, 1, 4000});
+    ContentLoader content(bikeContent());
+    rt.beginBatch();
+    GameObject* bikeObject = content.instantiate(rt, "bike_1");
+    bikeObject->setLocalPosition({0, 0.8f, -1500});
+    rt.endBatch();
+    BikeControl& bike = *bikeObject->getComponent<BikeControl>();
+    // Riding at speed from the keyboard, leaning, so every branch of the step has work to do.
+    input.queue(KeyEvent{"up", true});
+    input.queue(AxisEvent{AxisName::Horizontal, 0.3f});
+    for (int i = 0; i < 300; ++i)
+        rt.frame(Runtime::kPhysicsStep);
+    for (auto _ : state) {
+        bike.physicsStep();
+        benchmark::DoNotOptimize(bike.motorRPM);
+    }
+    state.counters["speed"] = bike.speed;
+    log::setStderr(true);
+}
+BENCHMARK(BM_BikePhysicsStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+// The bike's chase camera and its companions.
+//   BikeCamera  on the level's camera object: picks the bike from the saved choice, follows it (chase view
+//               with line of sight, the bike's fixed views, a look at the fallen rider), keeps the gauges
+//               current, and forwards the on-screen pedals and buttons to the bike.
+//   BikeSwitch  hands input and camera to one of several bikes.
+//   RearLookAt  a mirror camera that keeps turned relative to a target.
+//   BikeTouchControls  shows the on-screen pedals while the followed bike is ridden by touch or tilt.
+#include "engine/core/class_desc.h"
+#include "engine/core/object.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/ui/ui_components.h"
+#include "game/bike/bike_control.h"
+
+#include <string>
+#include <vector>
+
+namespace tg {
+class InputState;
+} // namespace tg
+
+namespace tg::game {
+
+struct BikeUIClass {
+    Ref<UiImage> tachometerNeedle; // turned by its object's z rotation
+    Ref<UiImage> barShiftGUI;      // scaled horizontally with the boost reserve
+    Ref<Text> speedText;
+    Ref<Text> GearText;
+    static void describe(RecordBuilder<BikeUIClass>& b);
+};
+
+class BikeCamera : public Component {
+public:
+    // The camera of the current level scene.
+    static inline Ref<BikeCamera> instance;
+
+    ObjectRef Bike1, Bike2, Bike3;           // the bikes for the saved choices 1, 2, 3
+    ObjectRef pel1, pelv2, pelv3;            // not used
+    ObjectRef target;                        // the bike followed
+    ObjectRef TargetRef;                     // reference heading: a bike facing away from it is reset
+    ObjectRef BikerMan;                      // looked at after a crash
+    float smooth = 0.3f;                     // s, smoothing time of the chase angles
+    float distance = 5;                      // m behind the pivot
+    float height = 1;                        // m, pivot above the bike's origin
+    float Angle = 20;                        // degrees of extra downward pitch
+    std::vector<ObjectRef> cameraSwitchView; // fixed views of the followed bike
+    BikeUIClass BikeUI;
+    int lineOfSightMask = 0; // layer bits that block the view of the bike; 0 blocks nothing
+    float yVelocity = 0, xVelocity = 0;
+    int Switch = 0; // 0 chase, k ≥ 1 fixed view k
+    int gearst = 0;
+    float thisAngle = -150; // degrees, tachometer needle
+    float restTime = 0;     // s of lock-out after a reset
+    Ref<RigidBody> myRigidbody;
+    Ref<BikeControl> bikeScript;
+    int PLValue = 0; // police lights: 1 on, 0 off
+    // Development keys (G reset, R reload, E police lights, C next view), for desktop builds.
+    bool developmentKeys = false;
+
+    // Forwarding operations: each writes one input of the followed bike.
+    void BikeAccelForward(float amount);
+    void BikeAccelBack(float amount);
+    void BikeSteer(float amount);
+    void BikeHandBrake(bool HBrakeing);
+    void BikeShift(bool Shifting);
+
+    // Sets the bike upright facing the world's forward, pushed up; ignored within 2 s of the last reset.
+    void RestBike();
+    void PoliceLightSwitch();
+    void CameraSwitch();
+    void ShowBikeUI();
+    // How far from the pivot the camera may stand along direction: distance, or less when the view is
+    // blocked by a collider on a layer of lineOfSightMask (trigger volumes never block).
+    float AdjustLineOfSight(const Vec3& pivot, const Vec3& direction) const;
+
+    void start() override;
+    void update() override;
+
+    static const ClassDesc& describe();
+
+private:
+    void place(GameObject& followed, float dt);
+    const InputState* input() const;
+    void missing(const char* field);
+    std::vector<std::string> reported_;
+};
+
+class BikeSwitch : public Component {
+public:
+    std::vector<ObjectRef> Bikes;
+    ObjectRef MyCamera; // carries the BikeCamera
+
+    void CurrentBikeActive(int index);
+    static const ClassDesc& describe();
+};
+
+class RearLookAt : public Component {
+public:
+    ObjectRef target;
+    Vec3 position{0};
+
+    void update() override;
+    static const ClassDesc& describe();
+};
+
+class BikeTouchControls : public Component {
+public:
+    ObjectRef Pedals; // pedals, hand brake and boost; shown in the touch and tilt modes only
+
+    void update() override;
+    static const ClassDesc& describe();
+};
+
+} // namespace tg::game

@@ -1,0 +1,242 @@
+// The drive model: once per physics step the bike turns the rider's input into wheel torques. The order is
+// the step's contract (other parts read the fields in between):
+//   speed, body constraints, input, brake lights, automatic gears, reverse handling, wanted rpm,
+//   wheel passes (front, rear), engine speed and torque, torque and steer per wheel, engine sound.
+#include "engine/core/runtime.h"
+#include "engine/physics/collider.h"
+#include "game/bike/bike_control.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tg::game {
+
+namespace {
+constexpr float kSpeedFactor = 2.7f; // body m/s to the speed shown as km/h
+constexpr float kRevLimit = 5500;    // above this the limiter drops the engine to kRevDrop
+constexpr float kRevDrop = 5200;
+constexpr float kCoastBrake = 3000;      // N·m on both wheels with the throttle released
+constexpr float kTopSpeedBrake = 2000;   // N·m on the driven wheel at the speed limit
+constexpr float kAirPush = 10000;        // N down, per airborne wheel pass
+constexpr float kGroundAngularDrag = 10; // 1/s; keeps the bike from spinning on its wheels
+constexpr float kAirAngularDrag = 1;
+const Vec3 kAirCentre{0, 0.2f, 0}; // centre of mass in the air: a high one lets the nose drop
+} // namespace
+
+float BikeControl::gearRatio() const {
+    const auto& g = bikeSetting.gears;
+    if (currentGear < 0 || currentGear >= static_cast<int>(g.size())) return 0;
+    return g[static_cast<size_t>(currentGear)];
+}
+
+void BikeControl::physicsStep() {
+    RigidBody* body = myRigidbody.get();
+    if (!body || wheels.size() < 2) return;
+
+    speed = glm::length(body->velocity()) * kSpeedFactor;
+    bodyConstraints(*body);
+    readInput();
+    brakeLights();
+    if (bikeSetting.automaticGear) automaticGears();
+    reverseHandling();
+    wantedRPM = 0.1f * (5500 * accel) + 0.9f * wantedRPM;
+
+    float driveRPM = 0;
+    int driveWheels = 0;
+    for (int i = 0; i < 2; ++i)
+        wheelPass(i, *body, driveRPM, driveWheels);
+    const float newTorque = engine(driveRPM, driveWheels);
+    for (WheelComponent& w : wheels)
+        torqueAndSteer(w, newTorque);
+    engineSound();
+}
+
+void BikeControl::bodyConstraints(RigidBody& body) {
+    if (crash) {
+        body.setConstraints(physics::kConstraintNone);
+        body.setCenterOfMass(Vec3(0));
+    } else {
+        body.setConstraints(physics::kFreezeRotationZ);
+        body.setCenterOfMass(bikeSetting.shiftCentre);
+    }
+}
+
+// A decision list: the first rule that matches decides, and ShiftUp/ShiftDown still apply their delays.
+void BikeControl::automaticGears() {
+    const BikeSetting& s = bikeSetting;
+    if (currentGear == 1 && accel < 0) {
+        if (speed < 1) ShiftDown(); // into the reverse ratio
+    } else if (currentGear == 0 && accel > 0) {
+        if (speed < 5) ShiftUp();
+    } else if (motorRPM > s.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
+        ShiftUp();
+    } else if (motorRPM < s.shiftDownRPM && currentGear >= 2) {
+        ShiftDown();
+    }
+}
+
+// In gear 0 a backward push of the pedal becomes throttle through the negative ratio, until a forward gear
+// is engaged again.
+void BikeControl::reverseHandling() {
+    if (speed < 1) Backward = true;
+    if (currentGear != 0) Backward = false;
+    const float reverseRatio = bikeSetting.gears.empty() ? 0.0f : bikeSetting.gears[0];
+    if (currentGear == 0 && Backward && speed < -10 * reverseRatio) accel = -accel;
+}
+
+void BikeControl::wheelPass(int i, RigidBody& body, float& driveRPM, int& driveWheels) {
+    WheelComponent& w = wheels[static_cast<size_t>(i)];
+    WheelCollider* c = w.collider.get();
+    if (!c) return;
+    const BikeSetting& s = bikeSetting;
+    const float dt = deltaTime();
+    const bool rear = i == 1;
+
+    if (w.drive) {
+        if (NeutralGear)
+            driveRPM += 2 * s.idleRPM * accel;
+        else if (brake && currentGear <= 1)
+            driveRPM += accel * s.idleRPM;
+        else
+            driveRPM += c->rpm();
+        ++driveWheels;
+    }
+
+    // A fallen rider's bike tumbles on its plain wheel colliders.
+    GameObject* wheelObject = w.wheel.get();
+    Collider* plain = wheelObject ? wheelObject->getComponent<Collider>() : nullptr;
+    c->setEnabled(!crash);
+    if (plain) plain->setEnabled(crash);
+
+    if (!brake && accel >= 0) {
+        c->brakeTorque = accel == 0 ? kCoastBrake : 0;
+        slip = lerp(slip, 1, 0.02f);
+        w_rotate = w.rotation;
+    } else if (accel < 0 || rear) {
+        if (brake && accel > 0)
+            slip = lerp(slip, s.slipBrake, accel * 0.01f); // hand brake with throttle: the rear lets go
+        else
+            slip = speed > 1 ? lerp(slip, 1, 0.002f) : lerp(slip, 1, 0.02f);
+        wantedRPM = 0;
+        c->brakeTorque = s.brakePower;
+        w.rotation = w_rotate;
+    }
+    // The hand brake alone leaves the front wheel as it was.
+
+    if (rear) {
+        c->forwardFriction.stiffness = s.stiffness / slip;
+        c->sidewaysFriction.stiffness = s.stiffness / slip;
+    }
+
+    boost(dt);
+
+    w.rotation = wrapDegrees(w.rotation + dt * c->rpm() * 360 / 60);
+    if (wheelObject) wheelObject->setLocalRotation(angleAxis(w.rotation, Vec3(1, 0, 0)));
+
+    GameObject* axle = w.axle.get();
+    const Vec3 a = axle ? axle->localPosition() : Vec3(0);
+    const float travel = bikeWheels.setting.Distance;
+    WheelHit hit;
+    const bool contact = c->getGroundHit(hit);
+    // A wheelie lifts the front wheel for this purpose even while it touches.
+    const bool onGround = contact && (rear || Wheelie == 0);
+    float axleHeight;
+    if (!onGround) {
+        grounded = false;
+        wheelEffectsOff(i);
+        axleHeight = w.startPos.y - travel;
+        const WheelCollider* front = wheels[0].collider.get();
+        const WheelCollider* back = wheels[1].collider.get();
+        if (!(front && front->isGrounded()) && !(back && back->isGrounded())) {
+            body.setCenterOfMass(kAirCentre);
+            body.setAngularDrag(kAirAngularDrag);
+            body.addForce(Vec3(0, -kAirPush, 0));
+        }
+    } else {
+        wheelEffectsOnGround(i, hit);
+        const Vec3 wheelAt = wheelObject ? wheelObject->position() : c->wheelCentre();
+        const float d = glm::dot(wheelAt - hit.point, gameObject().up());
+        axleHeight = std::clamp(a.y - (d - c->radius), w.startPos.y - travel, w.startPos.y + travel);
+        body.setAngularDrag(crash ? 0.0f : kGroundAngularDrag);
+        grounded = true;
+        skidMarksOn(i);
+    }
+    if (axle) axle->setLocalPosition({a.x, axleHeight, a.z});
+}
+
+// Runs in each wheel pass, so twice per step: a full reserve lasts about 5 s and refills at 10 per second.
+void BikeControl::boost(float dt) {
+    const BikeSetting& s = bikeSetting;
+    AudioSource* nitro = bikeSounds.nitro.get();
+    if (shift && currentGear >= 2 && speed > 50 && shifmotor) {
+        shifting = true;
+        if (powerShift == 0) shifmotor = false;
+        powerShift = moveTowards(powerShift, 0, dt * 10);
+        if (nitro) {
+            nitro->setVolume(lerp(nitro->volume, 1, dt * 10));
+            if (!nitro->isPlaying()) nitro->Play();
+        }
+        curTorque = powerShift > 0 ? s.shiftPower : s.bikePower;
+        boostEmission_ = lerp(boostEmission_, powerShift > 0 ? 50.0f : 0.0f, dt * 10);
+    } else {
+        shifting = false;
+        if (powerShift > 20) shifmotor = true;
+        if (nitro && nitro->volume != 0) {
+            nitro->setVolume(moveTowards(nitro->volume, 0, dt * 2));
+            if (nitro->volume == 0) nitro->Stop();
+        }
+        powerShift = moveTowards(powerShift, 100, dt * 5);
+        curTorque = s.bikePower;
+        boostEmission_ = lerp(boostEmission_, 0, dt * 10);
+    }
+    boostParticles();
+}
+
+float BikeControl::engine(float driveRPM, int driveWheels) {
+    if (driveWheels >= 2) driveRPM /= static_cast<float>(driveWheels);
+    const float ratio = gearRatio();
+    motorRPM = 0.95f * motorRPM + 0.05f * std::fabs(driveRPM * ratio);
+    if (motorRPM > kRevLimit) motorRPM = kRevDrop; // a drop, not a clamp
+    const auto& table = efficiencyTable;
+    if (table.empty()) return 0;
+    const float bandF = efficiencyTableStep > 0 ? motorRPM / efficiencyTableStep : 0.0f;
+    const int last = static_cast<int>(table.size()) - 1;
+    const int band = bandF >= static_cast<float>(last) ? last : std::max(0, static_cast<int>(bandF));
+    return curTorque * ratio * table[static_cast<size_t>(band)];
+}
+
+// The throttle is on/off for torque: its size only sets wantedRPM, which caps the driven wheel's rpm. The
+// torque builds up geometrically while held and settles at ten times the new torque.
+void BikeControl::torqueAndSteer(WheelComponent& w, float newTorque) {
+    WheelCollider* c = w.collider.get();
+    if (!c) return;
+    const BikeSetting& s = bikeSetting;
+    if (w.drive) {
+        if (std::fabs(c->rpm()) > std::fabs(wantedRPM)) {
+            c->motorTorque = 0;
+        } else if (brake || accel == 0 || NeutralGear) {
+            c->motorTorque = 0;
+        } else if ((speed < s.LimitForwardSpeed && currentGear > 0) ||
+                   (speed < s.LimitBackwardSpeed && currentGear == 0)) {
+            c->motorTorque = newTorque + 0.9f * c->motorTorque;
+        } else {
+            c->motorTorque = 0;
+            c->brakeTorque = kTopSpeedBrake;
+        }
+    }
+    // Full lock up to speed maxSteerAngle, then less as the speed grows.
+    const float divisor = s.maxSteerAngle > 0
+                              ? std::clamp(speed / s.maxSteerAngle, 1.0f, std::max(1.0f, s.maxSteerAngle))
+                              : 1.0f;
+    c->steerAngle = steer * w.maxSteer / divisor;
+}
+
+// --- Seams for the brake lights, wheel effects, skid marks and engine sound (added with their parts).
+void BikeControl::brakeLights() {}
+void BikeControl::wheelEffectsOff(int) {}
+void BikeControl::wheelEffectsOnGround(int, const WheelHit&) {}
+void BikeControl::skidMarksOn(int) {}
+void BikeControl::engineSound() {}
+void BikeControl::boostParticles() {}
+
+} // namespace tg::game

@@ -1,0 +1,346 @@
+// The chase camera: the bike it follows from the saved choice, the gauges, line of sight, the reset and its
+// lock-out, the views, the crash look-at, the forwarding operations; BikeSwitch and the level seams.
+#include "bike_rig.h"
+
+#include "engine/ui/ui_components.h"
+#include "engine/ui/ui_controls.h"
+#include "game/level/level_seams.h"
+#include "game/progress/progress.h"
+
+#include <optional>
+
+using namespace tg;
+using namespace tg::game;
+using namespace tg::game::testing;
+
+struct BikeCameraRig : BikeRig {
+    BikeControl* bikes[3] = {};
+    GameObject* editorRider = nullptr;
+    GameObject* reference = nullptr;
+    BikeCamera* cam = nullptr;
+    Text* speedText = nullptr;
+    Text* gearText = nullptr;
+    UiImage* needle = nullptr;
+    UiImage* bar = nullptr;
+
+    void SetUp() override {
+        BikeRig::SetUp();
+        flatRoad();
+        const char* prefabs[] = {"bike_1", "bike_2", "bike_3"};
+        for (int i = 0; i < 3; ++i)
+            bikes[i] = &bike(prefabs[i], {6.0f * float(i) - 6, 0.8f, 0});
+        editorRider = &rt->createObject("EditorRider");
+        reference = &rt->createObject("TrackForward");
+        steps(10);
+    }
+    // The camera, its start run with the saved "Bike" choice (none: the key is absent).
+    BikeCamera& camera(std::optional<int> choice = std::nullopt) {
+        if (choice) prefs->setInt(keys::kBike, *choice);
+        GameObject& o = rt->createObject("Main Camera");
+        o.setLocalPosition({0, 3, -8});
+        cam = &o.addComponent<BikeCamera>();
+        cam->Bike1 = &bikes[0]->gameObject();
+        cam->Bike2 = &bikes[1]->gameObject();
+        cam->Bike3 = &bikes[2]->gameObject();
+        cam->target = &bikes[1]->gameObject(); // the editor's choice
+        cam->BikerMan = editorRider;
+        cam->TargetRef = reference;
+        GameObject& hud = rt->createObject("HUD");
+        speedText = &rt->createObject("Speed", &hud).addComponent<Text>();
+        gearText = &rt->createObject("Gear", &hud).addComponent<Text>();
+        needle = &rt->createObject("Needle", &hud).addComponent<UiImage>();
+        bar = &rt->createObject("Boost", &hud).addComponent<UiImage>();
+        cam->BikeUI = {needle, bar, speedText, gearText};
+        steps(1);
+        return *cam;
+    }
+    BikeControl& followed() { return *cam->bikeScript; }
+};
+
+struct ChoiceCase {
+    std::optional<int> saved;
+    int bike;           // index of the bike followed
+    bool riderFromBike; // BikerMan taken from that bike's bikerMan
+};
+
+class CameraChoice : public BikeCameraRig, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(CameraChoice, FollowsTheSavedBike) {
+    const ChoiceCase& c = GetParam();
+    BikeCamera& camera = this->camera(c.saved);
+    EXPECT_EQ(BikeCamera::instance.get(), &camera);
+    BikeControl& bike = *bikes[c.bike];
+    EXPECT_EQ(camera.target.get(), &bike.gameObject());
+    EXPECT_EQ(camera.bikeScript.get(), &bike);
+    EXPECT_EQ(camera.myRigidbody.get(), bike.myRigidbody.get());
+    EXPECT_EQ(camera.cameraSwitchView, bike.bikeSetting.cameraSwitchView);
+    EXPECT_EQ(camera.BikerMan.get(), c.riderFromBike ? bike.bikeSetting.bikerMan.get() : editorRider);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bike, CameraChoice,
+                         ::testing::Values(ChoiceCase{std::nullopt, 1, false}, ChoiceCase{0, 1, false},
+                                           ChoiceCase{1, 0, true}, ChoiceCase{2, 1, true},
+                                           ChoiceCase{3, 2, true}, ChoiceCase{7, 1, false}));
+
+struct GearTextCase {
+    bool automatic, neutral;
+    int gear;
+    float speed;
+    const char* text;
+    Color colour;
+};
+
+class GearGauge : public BikeCameraRig, public ::testing::WithParamInterface<GearTextCase> {};
+
+TEST_P(GearGauge, TextAndColour) {
+    const GearTextCase& c = GetParam();
+    camera();
+    BikeControl& bike = followed();
+    bike.bikeSetting.automaticGear = c.automatic;
+    bike.NeutralGear = c.neutral;
+    bike.currentGear = c.gear;
+    bike.speed = c.speed;
+    cam->ShowBikeUI();
+    EXPECT_EQ(gearText->text, c.text);
+    EXPECT_EQ(gearText->color, c.colour);
+    EXPECT_EQ(cam->gearst, c.gear);
+}
+
+const Color kGreen{0, 1, 0, 1}, kWhite{1, 1, 1, 1}, kRed{1, 0, 0, 1};
+INSTANTIATE_TEST_SUITE_P(Bike, GearGauge,
+                         ::testing::Values(GearTextCase{false, true, 0, 0, "N", kWhite},
+                                           GearTextCase{false, false, 3, 40, "3", kGreen},
+                                           GearTextCase{false, false, 0, 10, "R", kRed},
+                                           GearTextCase{true, false, 2, 30, "2", kGreen},
+                                           GearTextCase{true, false, 1, 0.5f, "N", kWhite},
+                                           GearTextCase{true, false, 2, 1, "N", kWhite},
+                                           GearTextCase{true, false, 0, 5, "R", kRed}));
+
+TEST_F(BikeCameraRig, SpeedNeedleAndBoostBar) {
+    camera();
+    BikeControl& bike = followed();
+    bike.speed = 57.9f;
+    bike.powerShift = 50;
+    const std::pair<float, float> needleCases[] = {{0, -120},  {1100, -120}, {3500, 0},
+                                                   {4000, 25}, {5300, 90},   {6000, 90}};
+    for (auto [rpm, angle] : needleCases) {
+        bike.motorRPM = rpm;
+        cam->ShowBikeUI();
+        EXPECT_FLOAT_EQ(cam->thisAngle, angle) << rpm;
+        EXPECT_NEAR(deltaAngle(0, needle->gameObject().localEulerAngles().z), -angle, 1e-3f) << rpm;
+    }
+    EXPECT_EQ(speedText->text, "57") << "truncated";
+    EXPECT_EQ(bar->gameObject().localScale(), Vec3(0.5f, 1, 1));
+    bike.powerShift = 100;
+    cam->ShowBikeUI();
+    EXPECT_EQ(bar->gameObject().localScale(), Vec3(1, 1, 1));
+}
+
+TEST_F(BikeCameraRig, LineOfSightStopsAtAWallOnAMaskedLayerOnly) {
+    camera();
+    const Vec3 pivot{0, 2, 0};
+    GameObject& wall = rt->createObject("Wall");
+    wall.layer = 5;
+    wall.setLocalPosition({0, 2, -3});
+    wall.addComponent<BoxCollider>().setSize({4, 4, 0.2f});
+    GameObject& zone = rt->createObject("Zone");
+    zone.layer = 5;
+    zone.setLocalPosition({0, 2, -1.5f});
+    zone.addComponent<BoxCollider>().setTrigger(true);
+    steps(1);
+    const Vec3 back{0, 0, -1};
+    cam->lineOfSightMask = 0;
+    EXPECT_FLOAT_EQ(cam->AdjustLineOfSight(pivot, back), 5) << "an empty mask blocks nothing";
+    cam->lineOfSightMask = 1 << 6;
+    EXPECT_FLOAT_EQ(cam->AdjustLineOfSight(pivot, back), 5);
+    cam->lineOfSightMask = 1 << 5;
+    EXPECT_NEAR(cam->AdjustLineOfSight(pivot, back), 2.9f, 1e-3f)
+        << "pulled in to the wall; the trigger lets it by";
+}
+
+TEST_F(BikeCameraRig, TheChaseViewStandsBehindAndAboveTheBike) {
+    camera();
+    steps(120);
+    const Vec3 bikeAt = cam->target->position();
+    const Vec3 expected =
+        bikeAt + Vec3(0, 1, 0) + quatFromEuler({cam->target->eulerAngles().x + 20, 0, 0}) * Vec3(0, 0, -5);
+    EXPECT_NEAR(glm::length(cam->gameObject().position() - expected), 0, 0.05f);
+    EXPECT_NEAR(deltaAngle(0, cam->gameObject().eulerAngles().y), 0, 0.1f);
+}
+
+TEST_F(BikeCameraRig, AfterACrashItLooksAtTheRiderFromWhereItStands) {
+    camera(2);
+    steps(30);
+    const Vec3 at = cam->gameObject().position();
+    followed().crash = true;
+    followed().bikeSetting.bikerMan->setLocalPosition({3, 0.5f, 2}); // where the rider fell
+    steps(1);
+    EXPECT_EQ(cam->gameObject().position(), at);
+    const Vec3 toRider = glm::normalize(cam->BikerMan->position() - at);
+    EXPECT_NEAR(glm::dot(cam->gameObject().forward(), toRider), 1, 1e-4f);
+}
+
+TEST_F(BikeCameraRig, ViewsCycleThroughTheBikesViewpointsAndBackToTheChase) {
+    camera();
+    ASSERT_EQ(cam->cameraSwitchView.size(), 3u);
+    for (int expected : {1, 2, 3, 0, 1}) {
+        cam->CameraSwitch();
+        EXPECT_EQ(cam->Switch, expected);
+    }
+    steps(1);
+    EXPECT_NEAR(glm::length(cam->gameObject().position() - cam->cameraSwitchView[0]->position()), 0, 1e-4f);
+    key("c", true);
+    steps(1);
+    EXPECT_EQ(cam->Switch, 1) << "development keys are off";
+    key("c", false);
+    steps(1);
+    cam->developmentKeys = true;
+    key("c", true);
+    steps(1);
+    EXPECT_EQ(cam->Switch, 2);
+}
+
+TEST_F(BikeCameraRig, RestBikeSetsItUprightAndIgnoresCallsForTwoSeconds) {
+    camera();
+    RigidBody& body = *cam->myRigidbody;
+    body.moveRotation(quatFromEuler({0, 60, 0}));
+    cam->RestBike();
+    EXPECT_EQ(cam->restTime, 2);
+    steps(1);
+    EXPECT_NEAR(body.velocity().y, 500000 * Runtime::kPhysicsStep / body.mass(), 1.0f) << "pushed up";
+    EXPECT_NEAR(deltaAngle(0, eulerFromQuat(body.rotation()).y), 0, 0.01f) << "facing the world's forward";
+    body.moveRotation(quatFromEuler({0, 60, 0}));
+    steps(50);
+    cam->RestBike();
+    EXPECT_NEAR(eulerFromQuat(body.rotation()).y, 60, 0.5f) << "within the lock-out";
+    steps(50);
+    EXPECT_EQ(cam->restTime, 0);
+    cam->RestBike();
+    EXPECT_NEAR(deltaAngle(0, eulerFromQuat(body.rotation()).y), 0, 0.01f);
+}
+
+TEST_F(BikeCameraRig, ABikeFacingAwayFromTheReferenceIsResetAtOnce) {
+    camera();
+    reference->setLocalEulerAngles({0, 180, 0});
+    steps(1);
+    EXPECT_GT(cam->restTime, 1.9f);
+    steps(1); // the push acts in the next physics step
+    EXPECT_GT(cam->myRigidbody->velocity().y, 10) << "pushed up";
+}
+
+TEST_F(BikeCameraRig, ForwardingOperationsWriteOneInputOfTheFollowedBike) {
+    camera(3);
+    BikeControl& bike = followed();
+    EXPECT_TRUE(rt->callOperation(*cam, "BikeAccelForward", 1.0f));
+    EXPECT_TRUE(rt->callOperation(*cam, "BikeAccelBack", -1.0f));
+    EXPECT_TRUE(rt->callOperation(*cam, "BikeSteer", 0.5f));
+    EXPECT_TRUE(rt->callOperation(*cam, "BikeHandBrake", true));
+    EXPECT_TRUE(rt->callOperation(*cam, "BikeShift", true));
+    EXPECT_EQ(bike.accelFwd, 1);
+    EXPECT_EQ(bike.accelBack, -1);
+    EXPECT_EQ(bike.steerAmount, 0.5f);
+    EXPECT_TRUE(bike.brake);
+    EXPECT_TRUE(bike.shift);
+    EXPECT_EQ(bikes[0]->accelFwd, 0) << "only the followed bike";
+    rt->callOperation(*cam, "BikeHandBrake", false);
+    EXPECT_FALSE(bike.brake);
+}
+
+TEST_F(BikeCameraRig, PoliceLightsToggleOnlyOnABikeThatHasThem) {
+    camera();
+    std::vector<bool> asked;
+    bool hasLights = false;
+    bikeSeams().policeLights = [&](GameObject&, bool on) {
+        if (hasLights) asked.push_back(on);
+        return hasLights;
+    };
+    cam->PoliceLightSwitch();
+    EXPECT_EQ(cam->PLValue, 0);
+    hasLights = true;
+    cam->PoliceLightSwitch();
+    cam->PoliceLightSwitch();
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+    EXPECT_EQ(cam->PLValue, 0);
+}
+
+TEST_F(BikeCameraRig, BikeSwitchHandsInputAndCameraToOneBike) {
+    camera();
+    GameObject& o = rt->createObject("Switcher");
+    BikeSwitch& sw = o.addComponent<BikeSwitch>();
+    sw.Bikes = {&bikes[0]->gameObject(), &bikes[1]->gameObject(), &bikes[2]->gameObject()};
+    sw.MyCamera = &cam->gameObject();
+    cam->Switch = 2;
+    sw.CurrentBikeActive(2);
+    EXPECT_EQ(cam->target.get(), &bikes[2]->gameObject());
+    EXPECT_EQ(cam->Switch, 0);
+    EXPECT_EQ(cam->BikerMan.get(), bikes[2]->bikeSetting.bikerMan.get());
+    EXPECT_FALSE(bikes[0]->activeControl);
+    EXPECT_FALSE(bikes[1]->activeControl);
+    EXPECT_TRUE(bikes[2]->activeControl);
+    steps(1);
+    EXPECT_EQ(cam->bikeScript.get(), bikes[2]) << "the camera's bike follows on the next frame";
+}
+
+TEST_F(BikeCameraRig, TheLevelSeamsReachTheCameraAndTheBike) {
+    camera(1);
+    wireBikeSeams();
+    levelSeams().bikeShift();
+    EXPECT_TRUE(bikes[0]->shift);
+    bikes[1]->speed = 123.4f;
+    EXPECT_EQ(levelSeams().bikeSpeed(bikes[1]->gameObject()), 123.4f);
+    EXPECT_EQ(levelSeams().bikeSpeed(*reference), std::nullopt);
+    levelSeams() = {};
+}
+
+TEST_F(BikeRig, OnScreenControlsPressThePedalsAndLeanButtonsAndShowByMode) {
+    flatRoad();
+    BikeControl& b = bike("bike_1");
+    GameObject& camObject = rt->createObject("Main Camera");
+    BikeCamera& cam = camObject.addComponent<BikeCamera>();
+    cam.target = &b.gameObject();
+    GameObject& canvas = rt->createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject* controls = content->instantiate(*rt, "bike_controls", &canvas);
+    ASSERT_NE(controls, nullptr);
+    b.Touch = controls->findChild("Lean");
+    steps(1);
+    auto press = [&](const char* path, bool down) {
+        Button* button = controls->findChild(path)->getComponent<Button>();
+        down ? button->pressDown() : button->releaseUp(true);
+    };
+    GameObject* pedals = controls->findChild("Pedals");
+    EXPECT_FALSE(pedals->activeSelf()) << "keyboard riding: no pedals";
+    b.select_control(2);
+    steps(1);
+    EXPECT_TRUE(pedals->activeSelf());
+    EXPECT_TRUE(b.Touch->activeSelf()) << "touch mode shows the lean buttons";
+
+    press("Pedals/Gas", true);
+    EXPECT_EQ(b.accelFwd, 1);
+    press("Pedals/Gas", false);
+    EXPECT_EQ(b.accelFwd, 0);
+    press("Pedals/Brake", true);
+    EXPECT_EQ(b.accelBack, -1) << "the back pedal brakes and reverses";
+    press("Pedals/Brake", false);
+    EXPECT_EQ(b.accelBack, 0);
+    press("Pedals/HandBrake", true);
+    EXPECT_TRUE(b.brake);
+    press("Pedals/HandBrake", false);
+    EXPECT_FALSE(b.brake);
+    press("Pedals/Boost", true);
+    EXPECT_TRUE(b.shift);
+    press("Pedals/Boost", false);
+    EXPECT_FALSE(b.shift);
+    press("Lean/LeanRight", true);
+    EXPECT_TRUE(BikeControl::leftShiftOrRightShift);
+    EXPECT_EQ(BikeControl::trigger, 2);
+    press("Lean/LeanLeft", true);
+    EXPECT_EQ(BikeControl::trigger, 1);
+    press("Lean/LeanRight", false);
+    EXPECT_FALSE(BikeControl::leftShiftOrRightShift);
+
+    b.select_control(1);
+    steps(1);
+    EXPECT_TRUE(pedals->activeSelf()) << "tilt riding keeps the pedals";
+    EXPECT_FALSE(b.Touch->activeSelf()) << "and hides the lean buttons";
+}

@@ -1,0 +1,190 @@
+// Ride quality on the rig: the shipped bike on a flat road, ridden from the keyboard with automatic gears.
+// TG_VERBOSE=1 prints the measured figures.
+#include "bike_rig.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace tg;
+using namespace tg::game;
+using namespace tg::game::testing;
+
+namespace {
+
+void figure(const char* what, float value) {
+    if (getenv("TG_VERBOSE")) std::printf("    %s: %.2f\n", what, value);
+}
+
+float headingDegrees(const GameObject& o) {
+    const Vec3 f = o.forward();
+    return std::atan2(f.x, f.z) * kRad2Deg;
+}
+
+// A road along +z to z = 200, a 90° right-hand bend of radius 60 m, then along +x.
+struct BendRoad {
+    static constexpr float R = 60, z0 = 200;
+    // Distance along the road and the signed distance from its centre line (positive: right of it).
+    void project(Vec2 p, float& along, float& offCentre) const {
+        if (p.y < z0) {
+            along = p.y, offCentre = p.x;
+            return;
+        }
+        const Vec2 d = p - Vec2{R, z0};
+        const float turned = std::atan2(d.y, -d.x);
+        if (turned <= kPi / 2) {
+            along = z0 + R * turned, offCentre = R - glm::length(d);
+            return;
+        }
+        along = z0 + R * kPi / 2 + (p.x - R), offCentre = z0 + R - p.y;
+    }
+    Vec2 at(float along) const {
+        if (along < z0) return {0, along};
+        const float a = (along - z0) / R;
+        if (a <= kPi / 2) return Vec2{R, z0} + Vec2{-R * std::cos(a), R * std::sin(a)};
+        return {R + (along - z0 - R * kPi / 2), z0 + R};
+    }
+};
+
+} // namespace
+
+struct BikeRide : BikeRig {
+    BikeControl* b = nullptr;
+    RigidBody* body = nullptr;
+    void SetUp() override {
+        BikeRig::SetUp();
+        flatRoad();
+        b = &bike();
+        body = b->myRigidbody.get();
+        steps(25); // settle on the springs
+    }
+    float lateral() const { return body->position().x; }
+};
+
+TEST_F(BikeRide, FullThrottleShiftsUpThroughTheGearsAndReaches100Within12Seconds) {
+    key("up", true);
+    int highest = b->currentGear;
+    const float t = stepUntil(14, [&] {
+        highest = std::max(highest, b->currentGear);
+        return b->speed >= 100;
+    });
+    figure("seconds to 100", t);
+    EXPECT_LT(t, 12.0f);
+    EXPECT_EQ(highest, 5) << "every forward gear on the way";
+    EXPECT_NEAR(lateral(), 0, 0.05f) << "straight while accelerating";
+    EXPECT_NEAR(headingDegrees(b->gameObject()), 0, 0.2f);
+}
+
+TEST_F(BikeRide, HandsOffItHoldsAStraightLineAfterAYawKick) {
+    key("up", true);
+    stepUntil(10, [&] { return b->speed >= 60; });
+    key("up", false);
+    axis(AxisName::Vertical, 0.14f); // about the throttle that holds 60
+    body->setAngularVelocity({0, 0.3f, 0});
+    steps(50);
+    const float heading = headingDegrees(b->gameObject());
+    EXPECT_LT(std::fabs(body->angularVelocity().y), 0.01f) << "the kick dies out within a second";
+    steps(400);
+    figure("heading drift over 8 s, degrees", headingDegrees(b->gameObject()) - heading);
+    EXPECT_NEAR(headingDegrees(b->gameObject()), heading, 0.1f) << "no weave, no spiral";
+    EXPECT_LT(std::fabs(body->angularVelocity().y), 0.01f);
+}
+
+// The brake pedal locks both wheels, so the stop is bounded by the sliding grip (forward friction asymptote
+// 0.5): 4.9 m/s², 7.6 s from 100. The goal of 5 s needs more than the tyres' own values give.
+TEST_F(BikeRide, BrakePedalStopsItFrom100AtTheSlidingGripOfTheTyres) {
+    key("up", true);
+    stepUntil(14, [&] { return b->speed >= 100; });
+    key("up", false);
+    key("down", true);
+    const float v0 = glm::length(body->velocity());
+    const float t = stepUntil(12, [&] { return b->speed < 1; });
+    figure("seconds from 100 to a stop", t);
+    figure("mean deceleration m/s2", v0 / t);
+    EXPECT_LT(t, 8.0f);
+    EXPECT_GT(v0 / t, 4.6f);
+    EXPECT_NEAR(lateral(), 0, 0.05f) << "straight under braking";
+}
+
+TEST_F(BikeRide, ReleasedThrottleCoastsToAStopAndStays) {
+    key("up", true);
+    stepUntil(10, [&] { return b->speed >= 60; });
+    key("up", false);
+    const float t = stepUntil(10, [&] { return b->speed < 0.5f; });
+    figure("seconds from 60 to a stop, coasting", t);
+    EXPECT_LT(t, 6.0f);
+    steps(50);
+    const Vec3 stoppedAt = body->position();
+    steps(100);
+    EXPECT_LT(glm::length(body->position() - stoppedAt), 0.05f) << "no creep";
+}
+
+TEST_F(BikeRide, ReverseFromStandstill) {
+    key("down", true);
+    steps(150);
+    EXPECT_EQ(b->currentGear, 0);
+    EXPECT_TRUE(b->Backward);
+    const float along = glm::dot(body->velocity(), b->gameObject().forward());
+    figure("reverse speed after 3 s", b->speed);
+    EXPECT_LT(along, -2.0f) << "rolling backwards";
+    steps(1000);
+    EXPECT_LT(b->speed, 62.0f) << "no drive at LimitBackwardSpeed";
+    key("down", false);
+    key("up", true);
+    stepUntil(15, [&] { return glm::dot(body->velocity(), b->gameObject().forward()) > 2; });
+    EXPECT_GE(b->currentGear, 1) << "the throttle takes it forward again";
+}
+
+TEST_F(BikeRide, AtSixtyASimpleControllerKeepsItOnATenMetreRoadThroughANinetyDegreeBend) {
+    const BendRoad road;
+    float worst = 0, slowest = 1000;
+    bool done = false;
+    for (int i = 0; i < 3000 && !done; ++i) {
+        const Vec3 p3 = body->position();
+        const Vec2 p{p3.x, p3.z};
+        float along = 0, offCentre = 0;
+        road.project(p, along, offCentre);
+        // Steer towards a point 20 m ahead on the centre line; hold 60 with the throttle.
+        const Vec2 aim = road.at(along + 20) - p;
+        const float error =
+            std::remainder(std::atan2(aim.x, aim.y) - headingDegrees(b->gameObject()) * kDeg2Rad, 2 * kPi);
+        axis(AxisName::Horizontal, std::clamp(error * 4, -1.0f, 1.0f));
+        const float v = glm::length(body->velocity());
+        float throttle = std::clamp(v / 172.8f * 1.05f + 0.02f * (60 - b->speed), 0.02f, 1.0f);
+        axis(AxisName::Vertical, b->speed > 68 ? -1.0f : throttle);
+        steps(1);
+        if (along > BendRoad::z0 - 20) {
+            worst = std::max(worst, std::fabs(offCentre));
+            slowest = std::min(slowest, b->speed);
+        }
+        done = along > BendRoad::z0 + BendRoad::R * kPi / 2 + 60;
+    }
+    figure("largest distance from the centre line in the bend, m", worst);
+    figure("slowest speed in the bend", slowest);
+    ASSERT_TRUE(done) << "came out of the bend";
+    EXPECT_LT(worst, 5.0f);
+    EXPECT_GT(slowest, 55.0f) << "taken at about 60";
+}
+
+TEST_F(BikeRig, EveryBikePrefabStandsOnItsWheelsAndRides) {
+    flatRoad();
+    const char* prefabs[] = {"bike_1", "bike_2", "bike_3"};
+    for (int i = 0; i < 3; ++i) {
+        BikeControl& b = bike(prefabs[i], {6.0f * float(i), 0.8f, 0});
+        ASSERT_EQ(b.wheels.size(), 2u) << prefabs[i];
+        EXPECT_TRUE(b.wheels[0].collider && b.wheels[1].collider) << prefabs[i];
+        EXPECT_TRUE(b.bikeSetting.MainBody && b.bikeSetting.bikeSteer && b.bikeSetting.bikerMan)
+            << prefabs[i];
+        EXPECT_TRUE(b.bikeSounds.IdleEngine && b.bikeSounds.LowEngine && b.bikeSounds.HighEngine)
+            << prefabs[i];
+        EXPECT_EQ(b.bikeSetting.cameraSwitchView.size(), 3u) << prefabs[i];
+    }
+    steps(50);
+    for (auto& root : rt->roots()) {
+        BikeControl* b = root->getComponent<BikeControl>();
+        if (!b) continue;
+        EXPECT_TRUE(b->grounded) << root->name();
+        EXPECT_TRUE(b->wheels[0].collider->isGrounded()) << root->name();
+        EXPECT_NEAR(root->position().y, 0.8f, 0.03f) << root->name() << " rides at its design height";
+        EXPECT_LT(std::fabs(deltaAngle(0, root->eulerAngles().x)), 2.0f) << root->name() << " sits level";
+    }
+}
