@@ -3,6 +3,8 @@
 #include "engine/core/class_desc.h"
 #include "game/ads/ad_panels.h"
 #include "game/ads/ads_manager.h"
+#include "game/bike/bike_classes.h"
+#include "game/bike/bike_seams.h"
 #include "game/cameras/cam.h"
 #include "game/level/gameplay_manger.h"
 #include "game/sample/sample_components.h"
@@ -10,6 +12,7 @@
 #include "game/track/race_classes.h"
 #include "game/track/track_classes.h"
 #include "game/ui/menu_classes.h"
+#include "game/ui/menu_handler.h"
 
 namespace tg::game {
 
@@ -30,6 +33,9 @@ void registerGameClasses() {
     r.add(GamePlayScri::describe());
     r.add(DemoScript::describe());
     registerMenuClasses();
+    registerBikeClasses();
+    wireBikeSeams();
+    bikeSeams().menuControlChoice = [] { return Menu_Handler::chk; };
 }
 
 } // namespace tg::game
