@@ -22,15 +22,10 @@ void gameplay_manger::LevelFailedDueToCrash() {
     invoke("time_scale_zero", 0.2f);
 }
 
+// The failure panel while time goes on; the finish failure steps, with the revival offer closed.
 void gameplay_manger::Failedftn() {
-    setShown(fail_pnl, "fail_pnl", true);
     setShown(RevivalPannal, "RevivalPannal", false);
-    if (!isFailed) FailAds();
-    isFailed = true;
-    PrefsStore* prefs = store();
-    if (prefs && prefs->getString(keys::kSoundStatus) == keys::kOn) setListenerVolume(0);
-    if (prefs && prefs->getString(keys::kMusicStatus) == keys::kOn) setOwnVolume(0);
-    setShown(game_pnl, "game_pnl", false);
+    finishFailure();
 }
 
 void gameplay_manger::Reveive() {
