@@ -18,19 +18,44 @@ int run(int argc, char** argv) {
     cli.set_version_flag("--version", std::string("twistgrip ") + TWISTGRIP_VERSION);
     cli.add_flag("--headless", o.headless, "Run without window or sound at a fixed frame time");
     cli.add_option("--scene", o.scene, "Start at this scene: a name of the build list or a scene file");
-    cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(0, 1000000000));
-    cli.add_option("--dt", o.dt, "Frame time of a headless run, in seconds (default 1/60)")
+    cli.add_option("--frames", o.frames,
+                   "Stop after N frames (headless default 600; windowed: until the window closes)")
+        ->check(CLI::Range(0, 1000000000));
+    cli.add_option("--dt", o.dt,
+                   "Frame time of a headless run, in seconds (default 1/60; windowed runs take real time)")
         ->check(CLI::Validator(
             [](std::string& s) {
                 try {
                     float v = std::stof(s);
-                    return std::isfinite(v) && v > 0 && v <= 1 ? std::string() : std::string("must be in (0, 1]");
+                    return std::isfinite(v) && v > 0 && v <= 1 ? std::string()
+                                                               : std::string("must be in (0, 1]");
                 } catch (...) {
                     return std::string("must be a number");
                 }
             },
             "SECONDS"));
     cli.add_option("--replay", o.replay, "Feed a recorded input stream")->check(CLI::ExistingFile);
+    cli.add_option("--record", o.record, "Record the input into a replay file, written at the end");
+    cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG before exiting");
+    cli.add_option_function<std::string>(
+           "--window",
+           [&o](const std::string& size) {
+               std::smatch m;
+               static const std::regex pattern(R"(^(\d{2,5})x(\d{2,5})$)");
+               if (!std::regex_match(size, m, pattern))
+                   throw CLI::ValidationError("--window", "expected WIDTHxHEIGHT, e.g. 1280x720");
+               o.windowWidth = std::stoi(m[1]);
+               o.windowHeight = std::stoi(m[2]);
+               if (o.windowWidth < 64 || o.windowHeight < 64 || o.windowWidth > 16384 ||
+                   o.windowHeight > 16384)
+                   throw CLI::ValidationError("--window", "each side must be 64 to 16384 pixels");
+           },
+           "Window size in screen units (default 1280x720)")
+        ->type_name("WxH");
+    cli.add_flag("--fullscreen", o.fullscreen, "Fill the desktop");
+    cli.add_flag("--gles", o.gles, "Draw with OpenGL ES 3.0 (what phones have) instead of OpenGL 3.3");
+    cli.add_flag_callback(
+        "--no-vsync", [&o] { o.vsync = false; }, "Do not wait for the screen between frames");
     cli.add_option("--dump-state", o.dumpState, "Write the state dump (JSON) at the end");
     cli.add_option("--log", o.logFile, "Copy the log to a file");
     cli.add_option("--data-dir", o.dataDir, "Where the save store lives");

@@ -7,15 +7,15 @@ namespace tg::app {
 
 struct Options {
     bool headless = false;
-    std::string scene;          // build-list name or a scene file path; empty = build index 0
-    std::optional<int> frames;  // stop after this many frames
-    float dt = 1.0f / 60.0f;    // fixed frame time of a headless run
-    std::string replay;         // recorded input stream to play
-    std::string record;         // file to record input into
-    std::string dumpState;      // state dump written at the end
+    std::string scene;         // build-list name or a scene file path; empty = build index 0
+    std::optional<int> frames; // stop after this many frames
+    float dt = 1.0f / 60.0f;   // fixed frame time of a headless run
+    std::string replay;        // recorded input stream to play
+    std::string record;        // file to record input into
+    std::string dumpState;     // state dump written at the end
     std::string logFile;
-    std::string dataDir;        // empty = the default data dir
-    std::string screenshot;     // PNG of the last frame (windowed)
+    std::string dataDir;    // empty = the default data dir
+    std::string screenshot; // PNG of the last frame (windowed)
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;

@@ -18,7 +18,8 @@ nlohmann::json toJson(const PrefValue& v) {
 }
 
 int usage(const std::string& why) {
-    std::fprintf(stderr, "error: %s (usage: twistgrip save show|get KEY|set KEY int|float|string VALUE|reset)\n",
+    std::fprintf(stderr,
+                 "error: %s (usage: twistgrip save show|get KEY|set KEY int|float|string VALUE|reset)\n",
                  why.c_str());
     return 2;
 }
@@ -40,7 +41,8 @@ int runSaveTool(const std::vector<std::string>& args, const std::string& dataDir
     if (cmd == "get" && args.size() == 2) {
         for (const auto& e : store.entries())
             if (e.key == args[1]) {
-                std::printf("%s\n", nlohmann::json({{"type", std::string(prefTypeName(e.value))}, {"value", toJson(e.value)}})
+                std::printf("%s\n", nlohmann::json({{"type", std::string(prefTypeName(e.value))},
+                                                    {"value", toJson(e.value)}})
                                         .dump()
                                         .c_str());
                 return 0;
@@ -53,12 +55,14 @@ int runSaveTool(const std::vector<std::string>& args, const std::string& dataDir
         if (type == "int") {
             int v = 0;
             auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (ec != std::errc() || p != text.data() + text.size()) return usage("\"" + text + "\" is not an int");
+            if (ec != std::errc() || p != text.data() + text.size())
+                return usage("\"" + text + "\" is not an int");
             store.setInt(key, v);
         } else if (type == "float") {
             char* end = nullptr;
             float v = std::strtof(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !std::isfinite(v)) return usage("\"" + text + "\" is not a float");
+            if (text.empty() || *end != '\0' || !std::isfinite(v))
+                return usage("\"" + text + "\" is not a float");
             store.setFloat(key, v);
         } else if (type == "string") {
             store.setString(key, text);

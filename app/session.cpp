@@ -1,15 +1,18 @@
 #include "app/session.h"
 
-#include "engine/content/scene_loader.h"
-#include "engine/content/state_dump.h"
+#include "app/window_run.h"
 #include "engine/audio/audio_classes.h"
 #include "engine/audio/audio_service.h"
+#include "engine/content/state_dump.h"
 #include "engine/core/log.h"
+#include "engine/input/input_service.h"
 #include "engine/platform/ads_service.h"
 #include "engine/platform/ads_settings.h"
 #include "engine/platform/platform_service.h"
-#include "engine/input/input_service.h"
 #include "engine/prefs/prefs_service.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/render_classes.h"
+#include "engine/render/render_service.h"
 #include "engine/tween/tween_service.h"
 #include "engine/ui/ui_classes.h"
 #include "engine/ui/ui_service.h"
@@ -55,49 +58,83 @@ bool writeDump(const Runtime& rt, const std::string& file) {
     return true;
 }
 
+int runHeadless(const Options& o) {
+    auto session = Session::open(o, {std::make_unique<NullRenderer>(), false});
+    if (!session) return 2;
+    Runtime& rt = session->runtime();
+    if (!o.screenshot.empty()) log::warning("a headless run draws nothing, so its screenshot is black");
+    int frames = o.frames.value_or(600);
+    for (int i = 0; i < frames && !rt.quitRequested(); ++i)
+        rt.frame(o.dt);
+    return session->finish();
+}
+
 } // namespace
 
-int runGame(const Options& o) {
-    if (!o.logFile.empty()) log::openFile(o.logFile);
+Session::Session(const Options& options) : options_(options), content_(TWISTGRIP_CONTENT_DIR) {}
+
+Session::~Session() = default;
+
+std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     registerAudioClasses();
     registerUiClasses();
+    registerRenderClasses();
     game::registerGameClasses();
 
-    Runtime rt;
-    ContentLoader content(TWISTGRIP_CONTENT_DIR);
-    if (!content.loadBuildList(rt.buildList())) return 2;
-    rt.setSceneLoader(content.sceneLoader());
+    std::unique_ptr<Session> s(new Session(o));
+    Runtime& rt = s->runtime_;
+    if (!s->content_.loadBuildList(rt.buildList())) return nullptr;
+    rt.setSceneLoader(s->content_.sceneLoader());
     rt.addService(std::make_unique<PrefsService>(
         PrefsStore::open(o.dataDir.empty() ? defaultDataDir() : fs::path(o.dataDir))));
 
-    auto& input = rt.addService(std::make_unique<InputService>());
+    s->input_ = &rt.addService(std::make_unique<InputService>());
     if (!o.replay.empty()) {
         auto events = readReplay(o.replay);
-        if (!events) return 2;
-        input.setReplay(std::move(*events));
+        if (!events) return nullptr;
+        s->input_->setReplay(std::move(*events));
     }
-    if (!o.record.empty()) input.startRecording(o.record);
-    rt.addService(std::make_unique<UiService>(rt)).setInput(&input.state());
+    if (!o.record.empty()) s->input_->startRecording(o.record);
+    s->ui_ = &rt.addService(std::make_unique<UiService>(rt));
+    s->ui_->setInput(&s->input_->state());
     rt.addService(std::make_unique<TweenService>());
-    rt.addService(std::make_unique<AdsService>(loadAdSettings(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "ads.json")));
-    if (o.headless)
-        rt.addService(std::make_unique<PlatformService>());
-    else
+    s->ads_ = &rt.addService(std::make_unique<AdsService>(
+        loadAdSettings(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "ads.json")));
+    if (backends.windowed)
         rt.addService(std::make_unique<DesktopPlatformService>());
-    rt.addService(std::make_unique<AudioService>(AudioService::settingsFor(o.headless)));
+    else
+        rt.addService(std::make_unique<PlatformService>());
+    rt.addService(std::make_unique<AudioService>(AudioService::settingsFor(!backends.windowed)));
+    // Last, so it draws once every other service has had its say in the frame.
+    s->render_ = &rt.addService(std::make_unique<RenderService>(std::move(backends.renderer)));
+    s->ui_->setRenderer(&s->render_->renderer());
+    s->render_->setUi(s->ui_);
+    s->render_->setAds(s->ads_);
 
     SceneEntry first;
-    if (!pickScene(o, content, rt.buildList(), first)) return 2;
-    if (!rt.loadSceneNow(first)) return 2;
+    if (!pickScene(o, s->content_, rt.buildList(), first)) return nullptr;
+    if (!rt.loadSceneNow(first)) return nullptr;
+    return s;
+}
 
-    int frames = o.frames.value_or(600);
-    if (!o.headless) log::warning("this build has no window yet; running headless");
-    for (int i = 0; i < frames && !rt.quitRequested(); ++i) rt.frame(o.dt);
+void Session::setScreenSize(int width, int height) {
+    input_->state().setScreenSize(width, height);
+    ui_->setScreenSize(width, height);
+    ads_->setScreenSize(width, height);
+    render_->setFrameSize(width, height);
+}
 
+int Session::finish() {
     int code = 0;
-    if (!o.dumpState.empty() && !writeDump(rt, o.dumpState)) code = 1;
-    rt.service<PrefsService>()->store().flush();
+    if (!options_.screenshot.empty() && !render_->saveScreenshot(options_.screenshot)) code = 1;
+    if (!options_.dumpState.empty() && !writeDump(runtime_, options_.dumpState)) code = 1;
+    runtime_.service<PrefsService>()->store().flush();
     return code;
+}
+
+int runGame(const Options& o) {
+    if (!o.logFile.empty()) log::openFile(o.logFile);
+    return o.headless ? runHeadless(o) : runWindowed(o);
 }
 
 } // namespace tg::app

@@ -15,6 +15,7 @@ void registerGameClasses() {
     auto& r = ClassRegistry::global();
     r.add(Spinner::describe());
     r.add(Pulse::describe());
+    r.add(ClickCounter::describe());
     registerTrackClasses();
     r.add(gameplay_manger::describe());
     r.add(CheckpointController::describe());

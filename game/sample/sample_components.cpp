@@ -4,11 +4,15 @@
 
 namespace tg::game {
 
-void Spinner::update() { gameObject().rotate({0, speed * deltaTime(), 0}); }
+void Spinner::update() {
+    gameObject().rotate({0, speed * deltaTime(), 0});
+}
 
 const ClassDesc& Spinner::describe() {
-    static const ClassDesc d =
-        ClassBuilder<Spinner>("Spinner").field("speed", &Spinner::speed).op("Reverse", &Spinner::Reverse).build();
+    static const ClassDesc d = ClassBuilder<Spinner>("Spinner")
+                                   .field("speed", &Spinner::speed)
+                                   .op("Reverse", &Spinner::Reverse)
+                                   .build();
     return d;
 }
 
@@ -36,6 +40,24 @@ const ClassDesc& Pulse::describe() {
                                    .field("interval", &Pulse::interval)
                                    .routine("Blink", &Pulse::Blink)
                                    .classWide("flips", &Pulse::flips)
+                                   .build();
+    return d;
+}
+
+void ClickCounter::Count() {
+    ++clicks;
+    if (Text* t = label.get())
+        t->text = prefix + std::to_string(clicks);
+    else
+        log::errorf("{}: ClickCounter.label is not set", gameObject().path());
+}
+
+const ClassDesc& ClickCounter::describe() {
+    static const ClassDesc d = ClassBuilder<ClickCounter>("ClickCounter")
+                                   .field("label", &ClickCounter::label)
+                                   .field("prefix", &ClickCounter::prefix)
+                                   .field("clicks", &ClickCounter::clicks)
+                                   .op("Count", &ClickCounter::Count)
                                    .build();
     return d;
 }

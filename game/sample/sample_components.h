@@ -2,6 +2,9 @@
 // Two small components for the sample scene that shows designers the file format.
 #include "engine/core/class_desc.h"
 #include "engine/core/object.h"
+#include "engine/ui/ui_components.h"
+
+#include <string>
 
 namespace tg::game {
 
@@ -22,6 +25,16 @@ public:
     static inline int flips = 0;
     void start() override;
     Routine Blink();
+    static const ClassDesc& describe();
+};
+
+// Counts the presses of the sample's button and shows the count in a text.
+class ClickCounter : public Component {
+public:
+    Ref<Text> label;                    // where the count shows
+    std::string prefix = "Reversals: "; // before the number
+    int clicks = 0;
+    void Count();
     static const ClassDesc& describe();
 };
 

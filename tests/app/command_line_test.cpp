@@ -21,22 +21,24 @@ struct Result {
 struct CommandLine : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tg-cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("tg-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Result run(const std::string& args) {
+    // env: assignments and unsets for `env` ("-u DISPLAY FOO=1"), or "".
+    Result run(const std::string& args, const std::string& env = "") {
         std::string errFile = (dir / "stderr.txt").string();
-        std::string cmd = std::string(TWISTGRIP_BINARY) + " " + args + " 2>" + errFile;
+        std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(TWISTGRIP_BINARY) + " " +
+                          args + " 2>" + errFile;
         Result r{};
         FILE* p = ::popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
         size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+            r.out.append(buf.data(), n);
         int status = ::pclose(p);
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream e(errFile);
@@ -46,7 +48,9 @@ struct CommandLine : ::testing::Test {
     std::string data() const { return " --data-dir " + (dir / "data").string(); }
 };
 
-int lineCount(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+int lineCount(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
 
 } // namespace
 
@@ -91,7 +95,8 @@ TEST_F(CommandLine, BadInputExitsTwoWithOneLine) {
     fs::path badReplay = dir / "bad.replay";
     std::ofstream(badReplay) << "0 key down space\n0.5 key sideways space\n";
     fs::path broken = dir / "broken.json";
-    std::ofstream(broken) << "{\"scene\": \"b\",\n \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Nope\"}]}]}";
+    std::ofstream(broken)
+        << "{\"scene\": \"b\",\n \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Nope\"}]}]}";
     const struct {
         std::string args;
         std::string fragment;
@@ -101,17 +106,38 @@ TEST_F(CommandLine, BadInputExitsTwoWithOneLine) {
         {"--frames many", "error: --frames"},
         {"--dt 0", "error: --dt"},
         {"--headless --scene nowhere --frames 1", "error: no scene \"nowhere\""},
-        {"--headless --scene " + broken.string() + " --frames 1", "broken.json:2: object \"A\": unknown component"},
+        {"--headless --scene " + broken.string() + " --frames 1",
+         "broken.json:2: object \"A\": unknown component"},
         {"save frobnicate", "error: unknown save command"},
         {"--headless --scene sample --frames 1 --replay " + badReplay.string(), "bad.replay:2: "},
         {"--replay /nonexistent/file", "error: --replay"},
         {"save set Coins int lots", "is not an int"},
+        {"--window 640", "error: --window: expected WIDTHxHEIGHT"},
+        {"--window 10x10", "error: --window: each side must be 64 to 16384 pixels"},
     };
     for (const auto& c : cases) {
         Result r = run(c.args + data());
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_EQ(lineCount(r.err), 1) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+TEST_F(CommandLine, AWindowedRunWithoutADisplayExitsOneWithOneLine) {
+    const struct {
+        std::string env;
+        std::string fragment;
+    } cases[] = {
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "no display (DISPLAY is not set)"},
+        // Asked for X by name with no X server: SDL itself says no.
+        {"-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "x11 not available"},
+    };
+    for (const auto& c : cases) {
+        Result r = run("--scene sample --frames 1" + data(), c.env);
+        EXPECT_EQ(r.code, 1) << c.env;
+        EXPECT_EQ(lineCount(r.err), 1) << c.env << ": " << r.err;
+        EXPECT_NE(r.err.find("error: cannot open the game window"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.env << ": " << r.err;
     }
 }
 

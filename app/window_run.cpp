@@ -1,0 +1,134 @@
+#include "app/window_run.h"
+
+#include "app/ad_gate.h"
+#include "app/session.h"
+#include "engine/core/log.h"
+#include "engine/input/input_sdl.h"
+#include "engine/input/input_service.h"
+#include "engine/platform/ads_service.h"
+#include "engine/platform/window_sdl.h"
+#include "engine/render/render_gl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace tg::app {
+
+namespace {
+
+// A frame that took longer (a stall, a breakpoint) counts as this long, so the game never leaps ahead.
+constexpr float kMaxFrameSeconds = 0.1f;
+
+struct Display {
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+};
+
+std::string_view withoutPrefix(std::string_view line) {
+    for (std::string_view prefix : {"warning: ", "error: "})
+        if (line.substr(0, prefix.size()) == prefix) return line.substr(prefix.size());
+    return line;
+}
+
+// The window and its renderer, or one error line saying why not. What the two say while they start is held
+// back until it is clear whether they came up, so a failure shows as that one line.
+bool openDisplay(const Options& o, Display& out) {
+    WindowSettings settings;
+    settings.width = o.windowWidth;
+    settings.height = o.windowHeight;
+    settings.fullscreen = o.fullscreen;
+    settings.vsync = o.vsync;
+    settings.api = o.gles ? GlApi::Es30 : GlApi::Core33;
+    // SDL falls back to drawing off screen when there is no display; a player would see nothing, so that
+    // counts as no display unless asked for by name (SDL_VIDEODRIVER=offscreen).
+    const char* driverAsked = std::getenv("SDL_VIDEODRIVER");
+    if (!driverAsked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        log::error(
+            "cannot open the game window: no display (DISPLAY is not set); use --headless where there is "
+            "no display");
+        return false;
+    }
+    std::vector<std::string> said;
+    {
+        log::Capture capture;
+        log::setStderr(false);
+        out.window = SdlWindow::open(settings);
+        if (out.window) out.renderer = GlRenderer::create(settings.api);
+        log::setStderr(true);
+        said = capture.lines();
+    }
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (out.window && !driverAsked && (driver == "offscreen" || driver == "dummy")) {
+        said.insert(said.begin(), "no display: SDL found only its " + std::string(driver) + " driver");
+        out.renderer.reset();
+        out.window.reset();
+    }
+    if (out.window && out.renderer) {
+        for (const std::string& line : said)
+            log::line(line);
+        return true;
+    }
+    std::string why =
+        said.empty() ? std::string("the driver gave no reason") : std::string(withoutPrefix(said.front()));
+    log::errorf("cannot open the game window ({}); use --headless where there is no display", why);
+    out.renderer.reset();
+    out.window.reset();
+    return false;
+}
+
+} // namespace
+
+int runWindowed(const Options& o) {
+    Display display; // outlives the session: the renderer's GL objects go while the context is there
+    if (!openDisplay(o, display)) return 1;
+    SdlWindow& window = *display.window;
+    auto session = Session::open(o, {std::move(display.renderer), true});
+    if (!session) return 2;
+    Runtime& rt = session->runtime();
+    InputService& input = session->input();
+    AdsService& ads = session->ads();
+
+    SdlInput sdl;
+    sdl.open();
+    int screenWidth = 0, screenHeight = 0;
+    auto fitScreen = [&] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+        sdl.setWindowSize(w, h);
+        screenWidth = window.width();
+        screenHeight = window.height();
+        session->setScreenSize(screenWidth, screenHeight);
+    };
+    fitScreen();
+
+    AdInputGate gate;
+    AdClockHold clockHold;
+    std::vector<InputEvent> translated;
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    for (int frame = 0; !rt.quitRequested() && !(o.frames && frame >= *o.frames); ++frame) {
+        bool resized = false;
+        for (const SDL_Event& e : window.pollEvents()) {
+            if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                rt.quit();
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+            translated.clear();
+            sdl.translate(e, translated);
+            for (InputEvent& event : translated)
+                if (gate.pass(event, ads, screenWidth, screenHeight)) input.queue(std::move(event));
+        }
+        if (rt.quitRequested()) break;
+        if (resized) fitScreen();
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = std::min(static_cast<float>((now - last) / ticksPerSecond), kMaxFrameSeconds);
+        last = now;
+        clockHold.update(rt, ads.showingFullScreen());
+        rt.frame(dt);
+        window.swap();
+    }
+    return session->finish();
+}
+
+} // namespace tg::app
