@@ -1,0 +1,286 @@
+#include "game/track/terrain.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/render/render_components.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace tg::game {
+
+namespace {
+
+constexpr float kRoadSampleStep = 2.0f; // m between centre-line samples the ground is flattened by
+constexpr float kCell = 16.0f;          // m, bucket size of the sample index
+
+uint32_t mix(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+// A value in −1..1 fixed by the lattice corner and the seed.
+float lattice(int ix, int iz, int seed) {
+    uint32_t h = static_cast<uint32_t>(ix) * 0x8da6b343u ^ static_cast<uint32_t>(iz) * 0xd8163841u ^
+                 static_cast<uint32_t>(seed) * 0xcb1ab31fu;
+    return static_cast<float>(mix(h) & 0xffffff) / static_cast<float>(0xffffff) * 2.0f - 1.0f;
+}
+
+float smooth(float t) {
+    return t * t * (3 - 2 * t);
+}
+
+float valueNoise(float x, float z, int seed) {
+    float fx = std::floor(x), fz = std::floor(z);
+    int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
+    float u = smooth(x - fx), v = smooth(z - fz);
+    float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
+    float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
+    return (a + (b - a) * u) * (1 - v) + (c + (d - c) * u) * v;
+}
+
+Color mixColor(const Color& a, const Color& b, float t) {
+    t = clamp01(t);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+} // namespace
+
+void TerrainDip::describe(RecordBuilder<TerrainDip>& b) {
+    b.field("center", &TerrainDip::center)
+        .field("radius", &TerrainDip::radius)
+        .field("depth", &TerrainDip::depth);
+}
+
+TerrainField::TerrainField(TerrainSettings settings, const Vec3& origin)
+    : settings_(std::move(settings)), origin_(origin) {
+    settings_.cellSize = std::max(0.5f, settings_.cellSize);
+    settings_.featureSize = std::max(1.0f, settings_.featureSize);
+    settings_.blendDistance = std::max(0.0f, settings_.blendDistance);
+    settings_.flatMargin = std::max(0.0f, settings_.flatMargin);
+}
+
+void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float width) {
+    if (curve.length() <= 0) return;
+    int road = static_cast<int>(halfWidths_.size());
+    halfWidths_.push_back(std::max(0.0f, width / 2));
+    reach_ = std::max(reach_, width / 2 + settings_.flatMargin + settings_.blendDistance);
+    int n = static_cast<int>(std::ceil(curve.length() / kRoadSampleStep));
+    int count = n + 1; // a closed road repeats its start, so its seam has a segment too
+    for (int i = 0; i < count; ++i) {
+        float d = std::min(curve.length(), i * curve.length() / static_cast<float>(n));
+        RoadFrame f = curve.frameAt(d);
+        Sample s{Vec3(toWorld * Vec4(f.position, 1.0f)), Vec3(toWorld * Vec4(f.right, 0.0f)), road};
+        int index = static_cast<int>(samples_.size());
+        samples_.push_back(s);
+        auto cx = static_cast<int>(std::floor(s.position.x / kCell));
+        auto cz = static_cast<int>(std::floor(s.position.z / kCell));
+        cells_[cellKey(cx, cz)].push_back(index);
+    }
+}
+
+TerrainField::Hit TerrainField::nearestRoad(float x, float z) const {
+    Hit hit;
+    if (samples_.empty()) return hit;
+    int range = static_cast<int>(std::ceil(reach_ / kCell));
+    auto cx = static_cast<int>(std::floor(x / kCell));
+    auto cz = static_cast<int>(std::floor(z / kCell));
+    int best = -1;
+    float bestSq = std::numeric_limits<float>::max();
+    for (int i = cx - range; i <= cx + range; ++i)
+        for (int j = cz - range; j <= cz + range; ++j) {
+            auto it = cells_.find(cellKey(i, j));
+            if (it == cells_.end()) continue;
+            for (int k : it->second) {
+                float dx = samples_[k].position.x - x, dz = samples_[k].position.z - z;
+                float sq = dx * dx + dz * dz;
+                if (sq < bestSq) bestSq = sq, best = k;
+            }
+        }
+    if (best < 0 || bestSq > reach_ * reach_) return hit;
+
+    // The closer of the two segments either side of the nearest sample, measured from above.
+    const Vec2 p(x, z);
+    float closestSq = std::numeric_limits<float>::max();
+    for (int other : {best - 1, best + 1}) {
+        if (other < 0 || other >= static_cast<int>(samples_.size()) ||
+            samples_[other].road != samples_[best].road)
+            continue;
+        const Sample& a = samples_[best];
+        const Sample& b = samples_[other];
+        Vec2 a2(a.position.x, a.position.z), ab(b.position.x - a.position.x, b.position.z - a.position.z);
+        float lenSq = glm::dot(ab, ab);
+        float t = lenSq > 0 ? std::clamp(glm::dot(p - a2, ab) / lenSq, 0.0f, 1.0f) : 0.0f;
+        Vec2 c = a2 + ab * t;
+        float sq = glm::dot(p - c, p - c);
+        if (sq >= closestSq) continue;
+        closestSq = sq;
+        hit.found = true;
+        hit.position = a.position + (b.position - a.position) * t;
+        hit.right = a.right + (b.right - a.right) * t;
+        hit.road = a.road;
+    }
+    if (!hit.found) { // a road of one sample
+        hit.found = true;
+        hit.position = samples_[best].position;
+        hit.right = samples_[best].right;
+        hit.road = samples_[best].road;
+        closestSq = bestSq;
+    }
+    Vec2 flatRight(hit.right.x, hit.right.z);
+    float across = std::max(0.2f, glm::length(flatRight));
+    Vec2 offset = p - Vec2(hit.position.x, hit.position.z);
+    float side = glm::dot(offset, flatRight) >= 0 ? 1.0f : -1.0f;
+    hit.lateral = side * std::sqrt(closestSq) / across;
+    return hit;
+}
+
+float TerrainField::naturalHeight(float x, float z) const {
+    const auto& s = settings_;
+    float px = x / s.featureSize, pz = z / s.featureSize;
+    float n = valueNoise(px, pz, s.seed) + 0.5f * valueNoise(2 * px + 17.3f, 2 * pz - 5.1f, s.seed + 1) +
+              0.25f * valueNoise(4 * px - 9.7f, 4 * pz + 3.3f, s.seed + 2);
+    float y = origin_.y + s.height * n / 1.75f;
+    for (const auto& dip : s.dips) {
+        float r = glm::length(Vec2(x, z) - dip.center);
+        if (dip.radius > 0 && r < dip.radius) y -= dip.depth * smooth(1 - r / dip.radius);
+    }
+    return y;
+}
+
+float TerrainField::heightAt(float x, float z) const {
+    float natural = naturalHeight(x, z);
+    Hit hit = nearestRoad(x, z);
+    if (!hit.found) return natural;
+    float half = halfWidths_[hit.road];
+    float onSurface = std::clamp(hit.lateral, -half, half);
+    float road = hit.position.y + hit.right.y * onSurface - settings_.roadClearance;
+    float beyond = std::abs(hit.lateral) - half - settings_.flatMargin;
+    if (beyond <= 0) return road;
+    if (settings_.blendDistance <= 0 || beyond >= settings_.blendDistance) return natural;
+    return road + (natural - road) * smooth(beyond / settings_.blendDistance);
+}
+
+float TerrainField::roadEdgeDistance(float x, float z) const {
+    Hit hit = nearestRoad(x, z);
+    if (!hit.found) return std::numeric_limits<float>::max();
+    return std::abs(hit.lateral) - halfWidths_[hit.road];
+}
+
+bool TerrainField::inDip(float x, float z) const {
+    for (const auto& dip : settings_.dips)
+        if (glm::length(Vec2(x, z) - dip.center) < dip.radius) return true;
+    return false;
+}
+
+MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors) {
+    MeshData mesh;
+    const auto& s = field.settings();
+    if (s.size.x <= 0 || s.size.y <= 0) return mesh;
+    int nx = std::max(1, static_cast<int>(std::ceil(s.size.x / s.cellSize)));
+    int nz = std::max(1, static_cast<int>(std::ceil(s.size.y / s.cellSize)));
+    const Vec3& o = field.origin();
+    float x0 = o.x - s.size.x / 2, z0 = o.z - s.size.y / 2;
+    float dx = s.size.x / nx, dz = s.size.y / nz;
+    mesh.vertices.reserve(static_cast<size_t>(nx + 1) * (nz + 1));
+    for (int j = 0; j <= nz; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            float x = x0 + i * dx, z = z0 + j * dz;
+            mesh.vertices.push_back(Vec3(x, field.heightAt(x, z), z) - o);
+        }
+    auto at = [&](int i, int j) { return static_cast<uint32_t>(j * (nx + 1) + i); };
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i) {
+            uint32_t a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
+            mesh.triangles.insert(mesh.triangles.end(), {a, c, b, b, c, d});
+        }
+    computeNormals(mesh);
+    mesh.colors.reserve(mesh.vertices.size());
+    for (size_t k = 0; k < mesh.vertices.size(); ++k) {
+        Vec3 w = mesh.vertices[k] + o;
+        float t = s.height > 0 ? (w.y - o.y) / (2 * s.height) + 0.5f : 0.5f;
+        Color c = mixColor(colors.low, colors.high, t);
+        c = mixColor(c, colors.rock, (0.9f - mesh.normals[k].y) * 6);
+        if (field.roadEdgeDistance(w.x, w.z) < s.flatMargin + 0.5f) c = colors.verge;
+        mesh.colors.push_back(c);
+    }
+    return mesh;
+}
+
+const TerrainField& Terrain::field() const {
+    if (!fieldBuilt_) {
+        TerrainSettings s;
+        s.seed = seed;
+        s.size = size;
+        s.cellSize = cellSize;
+        s.height = height;
+        s.featureSize = featureSize;
+        s.flatMargin = flatMargin;
+        s.blendDistance = blendDistance;
+        s.roadClearance = roadClearance;
+        s.dips = dips;
+        field_ = TerrainField(std::move(s), gameObject().position());
+        for (const auto& ref : roads)
+            if (RoadSpline* road = ref.get())
+                field_.addRoad(road->curve(), road->gameObject().localToWorld(), road->width);
+        fieldBuilt_ = true;
+    }
+    return field_;
+}
+
+void Terrain::rebuild() {
+    fieldBuilt_ = false;
+    for (size_t i = 0; i < roads.size(); ++i)
+        if (!roads[i])
+            log::warningf(
+                "object \"{}\", component Terrain, field roads[{}]: no road there, so nothing is flattened",
+                gameObject().path(), i);
+    MeshData mesh = buildTerrainMesh(field(), {lowColor, highColor, rockColor, vergeColor});
+    if (mesh.vertices.empty()) {
+        log::warningf("object \"{}\", component Terrain, field size: the ground needs a size above 0",
+                      gameObject().path());
+        return;
+    }
+    GameObject& o = gameObject();
+    auto* collider = o.getComponent<MeshCollider>();
+    if (!collider) collider = &o.addComponent<MeshCollider>();
+    collider->setMesh(mesh.vertices, mesh.triangles);
+    auto* renderer = o.getComponent<MeshRenderer>();
+    if (!renderer) renderer = &o.addComponent<MeshRenderer>();
+    renderer->vertexColors = true;
+    renderer->setMesh(std::move(mesh));
+}
+
+void Terrain::awake() {
+    rebuild();
+}
+
+const ClassDesc& Terrain::describe() {
+    using T = Terrain;
+    static const ClassDesc d = ClassBuilder<T>("Terrain")
+                                   .field("seed", &T::seed)
+                                   .field("size", &T::size)
+                                   .field("cellSize", &T::cellSize)
+                                   .field("height", &T::height)
+                                   .field("featureSize", &T::featureSize)
+                                   .field("roads", &T::roads)
+                                   .field("flatMargin", &T::flatMargin)
+                                   .field("blendDistance", &T::blendDistance)
+                                   .field("roadClearance", &T::roadClearance)
+                                   .field("dips", &T::dips)
+                                   .field("lowColor", &T::lowColor)
+                                   .field("highColor", &T::highColor)
+                                   .field("rockColor", &T::rockColor)
+                                   .field("vergeColor", &T::vergeColor)
+                                   .op("rebuild", &T::rebuild)
+                                   .build();
+    return d;
+}
+
+} // namespace tg::game
