@@ -73,8 +73,10 @@ struct Scatter {
         for (int attempt = 0; attempt < 30; ++attempt) {
             x = o.x + dice.range(-s.size.x / 2 + radius, s.size.x / 2 - radius);
             z = o.z + dice.range(-s.size.y / 2 + radius, s.size.y / 2 - radius);
-            float edge = field.roadEdgeDistance(x, z);
+            float within = std::max(recipe.band, nearRoad ? recipe.buildingBand : 0.0f);
+            float edge = field.roadEdgeDistance(x, z, within);
             if (edge < recipe.keepOff + radius) continue;
+            if (recipe.band > 0 && edge > recipe.band) continue;
             if (nearRoad && edge > recipe.buildingBand) continue;
             if (field.inDip(x, z)) continue;
             bool clear = std::none_of(buildingSpots.begin(), buildingSpots.end(), [&](const Vec3& b) {
@@ -161,8 +163,20 @@ SceneryMeshes buildSceneryMeshes(const TerrainField& field, const SceneryRecipe&
 }
 
 SceneryRecipe Scenery::recipe() const {
-    return {seed,       trees,     rocks,     buildings, keepOff,  buildingBand,
-            trunkColor, leafColor, rockColor, wallColor, roofColor};
+    SceneryRecipe r;
+    r.seed = seed;
+    r.trees = trees;
+    r.rocks = rocks;
+    r.buildings = buildings;
+    r.keepOff = keepOff;
+    r.band = band;
+    r.buildingBand = buildingBand;
+    r.trunkColor = trunkColor;
+    r.leafColor = leafColor;
+    r.rockColor = rockColor;
+    r.wallColor = wallColor;
+    r.roofColor = roofColor;
+    return r;
 }
 
 void Scenery::rebuild() {
@@ -198,6 +212,7 @@ const ClassDesc& Scenery::describe() {
                                    .field("rocks", &S::rocks)
                                    .field("buildings", &S::buildings)
                                    .field("keepOff", &S::keepOff)
+                                   .field("band", &S::band)
                                    .field("buildingBand", &S::buildingBand)
                                    .field("trunkColor", &S::trunkColor)
                                    .field("leafColor", &S::leafColor)

@@ -16,6 +16,7 @@ struct SceneryRecipe {
     int rocks = 60;
     int buildings = 20;
     float keepOff = 6;       // m between a road's edge and anything scattered
+    float band = 0;          // everything stands within this of a road edge, m; 0 = anywhere on the ground
     float buildingBand = 70; // buildings stand within this of a road edge, m
     Color trunkColor{0.4f, 0.28f, 0.18f, 1};
     Color leafColor{0.2f, 0.45f, 0.2f, 1};
@@ -43,6 +44,7 @@ public:
     int rocks = 60;
     int buildings = 20;
     float keepOff = 6;
+    float band = 0;
     float buildingBand = 70;
     Color trunkColor = SceneryRecipe{}.trunkColor;
     Color leafColor = SceneryRecipe{}.leafColor;

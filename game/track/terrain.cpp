@@ -70,6 +70,7 @@ void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float wi
     if (curve.length() <= 0) return;
     int road = static_cast<int>(halfWidths_.size());
     halfWidths_.push_back(std::max(0.0f, width / 2));
+    widestHalf_ = std::max(widestHalf_, width / 2);
     reach_ = std::max(reach_, width / 2 + settings_.flatMargin + settings_.blendDistance);
     int n = static_cast<int>(std::ceil(curve.length() / kRoadSampleStep));
     int count = n + 1; // a closed road repeats its start, so its seam has a segment too
@@ -85,10 +86,10 @@ void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float wi
     }
 }
 
-TerrainField::Hit TerrainField::nearestRoad(float x, float z) const {
+TerrainField::Hit TerrainField::nearestRoad(float x, float z, float reach) const {
     Hit hit;
     if (samples_.empty()) return hit;
-    int range = static_cast<int>(std::ceil(reach_ / kCell));
+    int range = static_cast<int>(std::ceil(reach / kCell));
     auto cx = static_cast<int>(std::floor(x / kCell));
     auto cz = static_cast<int>(std::floor(z / kCell));
     int best = -1;
@@ -103,7 +104,7 @@ TerrainField::Hit TerrainField::nearestRoad(float x, float z) const {
                 if (sq < bestSq) bestSq = sq, best = k;
             }
         }
-    if (best < 0 || bestSq > reach_ * reach_) return hit;
+    if (best < 0 || bestSq > reach * reach) return hit;
 
     // The closer of the two segments either side of the nearest sample, measured from above.
     const Vec2 p(x, z);
@@ -156,7 +157,7 @@ float TerrainField::naturalHeight(float x, float z) const {
 
 float TerrainField::heightAt(float x, float z) const {
     float natural = naturalHeight(x, z);
-    Hit hit = nearestRoad(x, z);
+    Hit hit = nearestRoad(x, z, reach_);
     if (!hit.found) return natural;
     float half = halfWidths_[hit.road];
     float onSurface = std::clamp(hit.lateral, -half, half);
@@ -167,8 +168,8 @@ float TerrainField::heightAt(float x, float z) const {
     return road + (natural - road) * smooth(beyond / settings_.blendDistance);
 }
 
-float TerrainField::roadEdgeDistance(float x, float z) const {
-    Hit hit = nearestRoad(x, z);
+float TerrainField::roadEdgeDistance(float x, float z, float within) const {
+    Hit hit = nearestRoad(x, z, std::max(reach_, within + widestHalf_));
     if (!hit.found) return std::numeric_limits<float>::max();
     return std::abs(hit.lateral) - halfWidths_[hit.road];
 }
@@ -207,7 +208,7 @@ MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors
         float t = s.height > 0 ? (w.y - o.y) / (2 * s.height) + 0.5f : 0.5f;
         Color c = mixColor(colors.low, colors.high, t);
         c = mixColor(c, colors.rock, (0.9f - mesh.normals[k].y) * 6);
-        if (field.roadEdgeDistance(w.x, w.z) < s.flatMargin + 0.5f) c = colors.verge;
+        if (field.roadEdgeDistance(w.x, w.z) < 3) c = colors.verge;
         mesh.colors.push_back(c);
     }
     return mesh;

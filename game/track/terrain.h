@@ -25,11 +25,13 @@ struct TerrainDip {
 
 struct TerrainSettings {
     int seed = 1;
-    Vec2 size{400, 400};        // x and z extent around the object, m
-    float cellSize = 5;         // grid spacing, m; smaller is finer and heavier
-    float height = 12;          // how far hills rise above and sink below the object's y, m
-    float featureSize = 160;    // width of a typical hill, m
-    float flatMargin = 3;       // ground at road level this far beyond each road edge, m
+    Vec2 size{400, 400};     // x and z extent around the object, m
+    float cellSize = 5;      // grid spacing, m; smaller is finer and heavier
+    float height = 12;       // how far hills rise above and sink below the object's y, m
+    float featureSize = 160; // width of a typical hill, m
+    // Ground at road level this far beyond each road edge, m. Trap: keep it above cellSize, or the grid's
+    // slope to the next vertex dips below the road's edge and shows its side.
+    float flatMargin = 6;
     float blendDistance = 25;   // then back to the hills over this distance, m
     float roadClearance = 0.1f; // the ground sits this far below the road surface, m
     std::vector<TerrainDip> dips;
@@ -49,8 +51,9 @@ public:
     float naturalHeight(float x, float z) const;
     // The ground, world y.
     float heightAt(float x, float z) const;
-    // Horizontal distance from the nearest road edge, m: negative on a road, large with no road near.
-    float roadEdgeDistance(float x, float z) const;
+    // Horizontal distance from the nearest road edge, m: negative on a road. Roads are looked for as far as
+    // they change the ground, or `within` m of their edges if that is further; none found reads as huge.
+    float roadEdgeDistance(float x, float z, float within = 0) const;
     // Inside a dip's radius.
     bool inDip(float x, float z) const;
 
@@ -67,8 +70,8 @@ private:
         Vec3 right{1, 0, 0};
         int road = 0;
     };
-    // The nearest centre-line place within reach of any road's influence.
-    Hit nearestRoad(float x, float z) const;
+    // The nearest centre-line place within `reach` m of (x, z).
+    Hit nearestRoad(float x, float z, float reach) const;
     long long cellKey(int cx, int cz) const {
         return (static_cast<long long>(cx) << 32) ^ (cz & 0xffffffffLL);
     }
@@ -78,7 +81,8 @@ private:
     std::vector<Sample> samples_;
     std::vector<float> halfWidths_;
     std::unordered_map<long long, std::vector<int>> cells_;
-    float reach_ = 0; // farthest a road changes the ground, m from its centre line
+    float reach_ = 0;      // farthest a road changes the ground, m from its centre line
+    float widestHalf_ = 0; // m
 };
 
 // The ground's mesh (vertex colours by height, slope and verge) and the same triangles for its collider,
@@ -100,7 +104,7 @@ public:
     float height = 12;
     float featureSize = 160;
     std::vector<Ref<RoadSpline>> roads; // the ground is kept flat under these
-    float flatMargin = 3;
+    float flatMargin = 6;
     float blendDistance = 25;
     float roadClearance = 0.1f;
     std::vector<TerrainDip> dips;
