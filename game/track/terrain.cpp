@@ -5,6 +5,7 @@
 #include "engine/render/render_components.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -68,6 +69,10 @@ TerrainField::TerrainField(TerrainSettings settings, const Vec3& origin)
 
 void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float width) {
     if (curve.length() <= 0) return;
+    if (halfWidths_.size() >= kMaxRoads) {
+        log::warningf("the ground follows at most {} roads; one more is left out", kMaxRoads);
+        return;
+    }
     int road = static_cast<int>(halfWidths_.size());
     halfWidths_.push_back(std::max(0.0f, width / 2));
     widestHalf_ = std::max(widestHalf_, width / 2);
@@ -86,14 +91,17 @@ void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float wi
     }
 }
 
-TerrainField::Hit TerrainField::nearestRoad(float x, float z, float reach) const {
-    Hit hit;
-    if (samples_.empty()) return hit;
+TerrainField::Hits TerrainField::roadsNear(float x, float z, float reach) const {
+    Hits hits;
+    if (samples_.empty()) return hits;
     int range = static_cast<int>(std::ceil(reach / kCell));
     auto cx = static_cast<int>(std::floor(x / kCell));
     auto cz = static_cast<int>(std::floor(z / kCell));
-    int best = -1;
-    float bestSq = std::numeric_limits<float>::max();
+    // The nearest sample of each road, measured from above.
+    std::array<int, kMaxRoads> best;
+    std::array<float, kMaxRoads> bestSq;
+    best.fill(-1);
+    bestSq.fill(reach * reach);
     for (int i = cx - range; i <= cx + range; ++i)
         for (int j = cz - range; j <= cz + range; ++j) {
             auto it = cells_.find(cellKey(i, j));
@@ -101,45 +109,51 @@ TerrainField::Hit TerrainField::nearestRoad(float x, float z, float reach) const
             for (int k : it->second) {
                 float dx = samples_[k].position.x - x, dz = samples_[k].position.z - z;
                 float sq = dx * dx + dz * dz;
-                if (sq < bestSq) bestSq = sq, best = k;
+                int road = samples_[k].road;
+                if (sq <= bestSq[road]) bestSq[road] = sq, best[road] = k;
             }
         }
-    if (best < 0 || bestSq > reach * reach) return hit;
-
-    // The closer of the two segments either side of the nearest sample, measured from above.
     const Vec2 p(x, z);
-    float closestSq = std::numeric_limits<float>::max();
-    for (int other : {best - 1, best + 1}) {
-        if (other < 0 || other >= static_cast<int>(samples_.size()) ||
-            samples_[other].road != samples_[best].road)
-            continue;
-        const Sample& a = samples_[best];
-        const Sample& b = samples_[other];
-        Vec2 a2(a.position.x, a.position.z), ab(b.position.x - a.position.x, b.position.z - a.position.z);
-        float lenSq = glm::dot(ab, ab);
-        float t = lenSq > 0 ? std::clamp(glm::dot(p - a2, ab) / lenSq, 0.0f, 1.0f) : 0.0f;
-        Vec2 c = a2 + ab * t;
-        float sq = glm::dot(p - c, p - c);
-        if (sq >= closestSq) continue;
-        closestSq = sq;
-        hit.found = true;
-        hit.position = a.position + (b.position - a.position) * t;
-        hit.right = a.right + (b.right - a.right) * t;
-        hit.road = a.road;
+    for (int road = 0; road < static_cast<int>(halfWidths_.size()); ++road) {
+        int k = best[road];
+        if (k < 0) continue;
+        // The closer of the two segments either side of that sample.
+        Hit hit;
+        float closestSq = std::numeric_limits<float>::max();
+        for (int other : {k - 1, k + 1}) {
+            if (other < 0 || other >= static_cast<int>(samples_.size()) ||
+                samples_[other].road != samples_[k].road)
+                continue;
+            const Sample& a = samples_[k];
+            const Sample& b = samples_[other];
+            Vec2 a2(a.position.x, a.position.z), ab(b.position.x - a.position.x, b.position.z - a.position.z);
+            float lenSq = glm::dot(ab, ab);
+            float t = lenSq > 0 ? std::clamp(glm::dot(p - a2, ab) / lenSq, 0.0f, 1.0f) : 0.0f;
+            Vec2 c = a2 + ab * t;
+            float sq = glm::dot(p - c, p - c);
+            if (sq >= closestSq) continue;
+            closestSq = sq;
+            hit.found = true;
+            hit.position = a.position + (b.position - a.position) * t;
+            hit.right = a.right + (b.right - a.right) * t;
+            hit.road = a.road;
+        }
+        if (!hit.found) { // a road of one sample
+            hit.found = true;
+            hit.position = samples_[k].position;
+            hit.right = samples_[k].right;
+            hit.road = samples_[k].road;
+            closestSq =
+                glm::dot(p - Vec2(hit.position.x, hit.position.z), p - Vec2(hit.position.x, hit.position.z));
+        }
+        Vec2 flatRight(hit.right.x, hit.right.z);
+        float across = std::max(0.2f, glm::length(flatRight));
+        Vec2 offset = p - Vec2(hit.position.x, hit.position.z);
+        float side = glm::dot(offset, flatRight) >= 0 ? 1.0f : -1.0f;
+        hit.lateral = side * std::sqrt(closestSq) / across;
+        hits.at[hits.count++] = hit;
     }
-    if (!hit.found) { // a road of one sample
-        hit.found = true;
-        hit.position = samples_[best].position;
-        hit.right = samples_[best].right;
-        hit.road = samples_[best].road;
-        closestSq = bestSq;
-    }
-    Vec2 flatRight(hit.right.x, hit.right.z);
-    float across = std::max(0.2f, glm::length(flatRight));
-    Vec2 offset = p - Vec2(hit.position.x, hit.position.z);
-    float side = glm::dot(offset, flatRight) >= 0 ? 1.0f : -1.0f;
-    hit.lateral = side * std::sqrt(closestSq) / across;
-    return hit;
+    return hits;
 }
 
 float TerrainField::naturalHeight(float x, float z) const {
@@ -157,21 +171,34 @@ float TerrainField::naturalHeight(float x, float z) const {
 
 float TerrainField::heightAt(float x, float z) const {
     float natural = naturalHeight(x, z);
-    Hit hit = nearestRoad(x, z, reach_);
-    if (!hit.found) return natural;
-    float half = halfWidths_[hit.road];
-    float onSurface = std::clamp(hit.lateral, -half, half);
-    float road = hit.position.y + hit.right.y * onSurface - settings_.roadClearance;
-    float beyond = std::abs(hit.lateral) - half - settings_.flatMargin;
-    if (beyond <= 0) return road;
-    if (settings_.blendDistance <= 0 || beyond >= settings_.blendDistance) return natural;
-    return road + (natural - road) * smooth(beyond / settings_.blendDistance);
+    Hits hits = roadsNear(x, z, reach_);
+    // Where the flat strips of two roads meet (a crossing), the road added first has the ground: its
+    // surface slopes along where the other lies level, and the ground must not drop below its edge.
+    const Hit* flat = nullptr;
+    const Hit* nearest = nullptr;
+    float nearestBeyond = std::numeric_limits<float>::max();
+    for (int i = 0; i < hits.count; ++i) {
+        const Hit& h = hits.at[i];
+        float beyond = std::abs(h.lateral) - halfWidths_[h.road] - settings_.flatMargin;
+        if (beyond <= 0 && (!flat || h.road < flat->road)) flat = &h;
+        if (beyond < nearestBeyond) nearestBeyond = beyond, nearest = &h;
+    }
+    const Hit* h = flat ? flat : nearest;
+    if (!h) return natural;
+    float half = halfWidths_[h->road];
+    float onSurface = std::clamp(h->lateral, -half, half);
+    float road = h->position.y + h->right.y * onSurface - settings_.roadClearance;
+    if (flat) return road;
+    if (settings_.blendDistance <= 0 || nearestBeyond >= settings_.blendDistance) return natural;
+    return road + (natural - road) * smooth(nearestBeyond / settings_.blendDistance);
 }
 
 float TerrainField::roadEdgeDistance(float x, float z, float within) const {
-    Hit hit = nearestRoad(x, z, std::max(reach_, within + widestHalf_));
-    if (!hit.found) return std::numeric_limits<float>::max();
-    return std::abs(hit.lateral) - halfWidths_[hit.road];
+    float edge = std::numeric_limits<float>::max();
+    Hits hits = roadsNear(x, z, std::max(reach_, within + widestHalf_));
+    for (int i = 0; i < hits.count; ++i)
+        edge = std::min(edge, std::abs(hits.at[i].lateral) - halfWidths_[hits.at[i].road]);
+    return edge;
 }
 
 bool TerrainField::inDip(float x, float z) const {

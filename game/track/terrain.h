@@ -10,6 +10,7 @@
 #include "engine/render/mesh_data.h"
 #include "game/track/road_spline.h"
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -70,8 +71,13 @@ private:
         Vec3 right{1, 0, 0};
         int road = 0;
     };
-    // The nearest centre-line place within `reach` m of (x, z).
-    Hit nearestRoad(float x, float z, float reach) const;
+    static constexpr int kMaxRoads = 16;
+    struct Hits {
+        std::array<Hit, kMaxRoads> at;
+        int count = 0;
+    };
+    // The nearest centre-line place of each road within `reach` m of (x, z).
+    Hits roadsNear(float x, float z, float reach) const;
     long long cellKey(int cx, int cz) const {
         return (static_cast<long long>(cx) << 32) ^ (cz & 0xffffffffLL);
     }

@@ -83,6 +83,21 @@ TEST(TerrainField, DipLowersTheGroundButNotUnderTheRoad) {
     EXPECT_NEAR(dipped.heightAt(6, 0), -s.roadClearance, 0.01f);
 }
 
+TEST(TerrainField, AtACrossingTheFirstRoadKeepsItsEdgesCovered) {
+    // The course climbs 10% through a level crossing road laid at its height at the crossing point.
+    RoadCurve course({{{0, -10, -100}, 0}, {{0, 0, 0}, 0}, {{0, 10, 100}, 0}}, false);
+    RoadCurve crossing({{{-80, -0.04f, 0}, 0}, {{80, -0.04f, 0}, 0}}, false);
+    TerrainField field(hills(), {0, 0, 0});
+    field.addRoad(course, Mat4(1.0f), 8);
+    field.addRoad(crossing, Mat4(1.0f), 5);
+    const float clearance = field.settings().roadClearance;
+    // Beside the course's edge, 2 m up the slope from the crossing's centre line: nearer the crossing's
+    // centre line than the course's, yet the ground must stay under the course's edge there.
+    EXPECT_NEAR(field.heightAt(5, 2), 0.2f - clearance, 0.02f);
+    // Along the crossing beyond the course's strip the crossing has the ground.
+    EXPECT_NEAR(field.heightAt(40, 1), -0.04f - clearance, 0.02f);
+}
+
 TEST(TerrainField, SameSeedSameHillsOtherSeedOthers) {
     TerrainSettings a = hills(), b = hills();
     b.seed = 8;
