@@ -48,7 +48,9 @@ J sun(const LevelBuild& b) {
     return s;
 }
 
+// Beside the opponent on the start line; in the knockout race behind the four riders.
 Place bikeStart(const LevelBuild& b) {
+    if (b.spec.number == 5) return placeOn(b.course, b.course.start - 12, 0, 0.6f);
     return placeOn(b.course, b.course.start, -b.width() / 4, 0.6f);
 }
 
