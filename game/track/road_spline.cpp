@@ -1,0 +1,106 @@
+#include "game/track/road_spline.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/render/render_components.h"
+
+namespace tg::game {
+
+const RoadCurve& RoadSpline::curve() const {
+    if (!curveBuilt_) {
+        curve_ = RoadCurve(points, closed);
+        curveBuilt_ = true;
+    }
+    return curve_;
+}
+
+RoadShape RoadSpline::shape() const {
+    RoadShape s;
+    s.width = width;
+    s.segmentLength = segmentLength;
+    s.edgeWidth = edgeWidth;
+    s.lanes = lanes;
+    s.lineWidth = lineWidth;
+    s.dashLength = dashLength;
+    s.skirtDepth = skirtDepth;
+    s.rails = rails;
+    s.railHeight = railHeight;
+    s.railWidth = railWidth;
+    s.surfaceColor = surfaceColor;
+    s.edgeColor = edgeColor;
+    s.lineColor = lineColor;
+    s.skirtColor = skirtColor;
+    s.railColor = railColor;
+    return s;
+}
+
+Vec3 RoadSpline::positionAt(float distance) const {
+    return gameObject().transformPoint(curve().positionAt(distance));
+}
+
+Vec3 RoadSpline::tangentAt(float distance) const {
+    return gameObject().transformDirection(curve().tangentAt(distance));
+}
+
+RoadFrame RoadSpline::frameAt(float distance) const {
+    RoadFrame f = curve().frameAt(distance);
+    const GameObject& o = gameObject();
+    return {o.transformPoint(f.position), o.transformDirection(f.forward), o.transformDirection(f.right),
+            o.transformDirection(f.up)};
+}
+
+RoadNearest RoadSpline::nearestPoint(const Vec3& worldPoint) const {
+    RoadNearest n = curve().nearest(gameObject().inverseTransformPoint(worldPoint));
+    n.position = gameObject().transformPoint(n.position);
+    return n;
+}
+
+void RoadSpline::rebuild() {
+    curveBuilt_ = false;
+    if (curve().length() <= 0) {
+        log::warningf(
+            "object \"{}\", component RoadSpline, field points: a road needs two points or more apart",
+            gameObject().path());
+        return;
+    }
+    RoadMeshes meshes = buildRoadMeshes(curve(), shape());
+    GameObject& o = gameObject();
+    auto* renderer = o.getComponent<MeshRenderer>();
+    if (!renderer) renderer = &o.addComponent<MeshRenderer>();
+    renderer->vertexColors = true; // the road's colours live in its vertices
+    renderer->setMesh(std::move(meshes.visual));
+    auto* collider = o.getComponent<MeshCollider>();
+    if (!collider) collider = &o.addComponent<MeshCollider>();
+    collider->setMesh(std::move(meshes.colliderVertices), std::move(meshes.colliderIndices));
+}
+
+void RoadSpline::awake() {
+    rebuild();
+}
+
+const ClassDesc& RoadSpline::describe() {
+    using R = RoadSpline;
+    static const ClassDesc d = ClassBuilder<R>("RoadSpline")
+                                   .field("points", &R::points)
+                                   .field("closed", &R::closed)
+                                   .field("width", &R::width)
+                                   .field("segmentLength", &R::segmentLength)
+                                   .field("edgeWidth", &R::edgeWidth)
+                                   .field("lanes", &R::lanes)
+                                   .field("lineWidth", &R::lineWidth)
+                                   .field("dashLength", &R::dashLength)
+                                   .field("skirtDepth", &R::skirtDepth)
+                                   .field("rails", &R::rails)
+                                   .field("railHeight", &R::railHeight)
+                                   .field("railWidth", &R::railWidth)
+                                   .field("surfaceColor", &R::surfaceColor)
+                                   .field("edgeColor", &R::edgeColor)
+                                   .field("lineColor", &R::lineColor)
+                                   .field("skirtColor", &R::skirtColor)
+                                   .field("railColor", &R::railColor)
+                                   .op("rebuild", &R::rebuild)
+                                   .build();
+    return d;
+}
+
+} // namespace tg::game

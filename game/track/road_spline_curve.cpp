@@ -1,0 +1,147 @@
+// The road's centre line: the path mover's curve through the control points (so an opponent on a path
+// through the same points rides the centre line), with banking eased between the points.
+#include "game/track/road_spline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tg::game {
+
+void RoadPoint::describe(RecordBuilder<RoadPoint>& b) {
+    b.field("position", &RoadPoint::position).field("bank", &RoadPoint::bank);
+}
+
+namespace {
+
+std::vector<Vec3> positionsOf(const std::vector<RoadPoint>& points) {
+    std::vector<Vec3> out;
+    out.reserve(points.size());
+    for (const auto& p : points)
+        if (std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z))
+            out.push_back(p.position);
+    return out;
+}
+
+Vec3 flatRight(const Vec3& forward) {
+    Vec3 r = glm::cross(Vec3(0, 1, 0), forward);
+    float len = glm::length(r);
+    return len > 1e-5f ? r / len : Vec3(1, 0, 0);
+}
+
+} // namespace
+
+RoadCurve::RoadCurve(std::vector<RoadPoint> points, bool closed) : points_(std::move(points)) {
+    // Points the curve drops (not finite) must not shift the banks of the others.
+    points_.erase(std::remove_if(points_.begin(), points_.end(),
+                                 [](const RoadPoint& p) {
+                                     return !std::isfinite(p.position.x) || !std::isfinite(p.position.y) ||
+                                            !std::isfinite(p.position.z);
+                                 }),
+                  points_.end());
+    std::vector<Vec3> positions = positionsOf(points_);
+    path_ = PathCurve(positions, PathType::curved, closed && positions.size() >= 3);
+    for (int i = 0; i <= path_.segmentCount(); ++i)
+        pointDistances_.push_back(path_.pointDistance(i));
+    int n = static_cast<int>(std::ceil(length() / kTableStep)) + 1;
+    if (length() <= 0) n = 1;
+    table_.reserve(n);
+    for (int i = 0; i < n; ++i)
+        table_.push_back(path_.positionAt(std::min(i * kTableStep, length())));
+}
+
+float RoadCurve::wrap(float distance) const {
+    float len = length();
+    if (len <= 0 || !std::isfinite(distance)) return 0;
+    if (!closed()) return std::clamp(distance, 0.0f, len);
+    float d = std::fmod(distance, len);
+    return d < 0 ? d + len : d;
+}
+
+Vec3 RoadCurve::tangentAt(float distance) const {
+    Vec3 t = path_.tangentAt(distance);
+    return glm::length(t) > 0 ? t : Vec3(0, 0, 1);
+}
+
+float RoadCurve::bankAt(float distance) const {
+    int n = static_cast<int>(points_.size());
+    if (n == 0) return 0;
+    if (n == 1 || length() <= 0) return points_[0].bank;
+    float d = wrap(distance);
+    int segments = path_.segmentCount();
+    // The segment holding d: the last one whose start lies at or before it.
+    auto it = std::upper_bound(pointDistances_.begin(), pointDistances_.end(), d);
+    int s = std::clamp(static_cast<int>(it - pointDistances_.begin()) - 1, 0, segments - 1);
+    float a = pointDistances_[s], b = pointDistances_[s + 1];
+    float u = b > a ? std::clamp((d - a) / (b - a), 0.0f, 1.0f) : 0.0f;
+    u = u * u * (3 - 2 * u); // flat at the points, so the twist has no kinks
+    float from = points_[s].bank, to = points_[(s + 1) % n].bank;
+    return from + (to - from) * u;
+}
+
+float RoadCurve::curvatureAt(float distance) const {
+    float len = length();
+    if (len <= 0) return 0;
+    const float h = std::min(1.0f, len / 4);
+    float a = distance - h, b = distance + h;
+    if (!closed()) {
+        float d = wrap(distance);
+        a = std::max(0.0f, d - h);
+        b = std::min(len, d + h);
+    }
+    if (b - a <= 0) return 0;
+    Vec3 t1 = tangentAt(a), t2 = tangentAt(b);
+    Vec2 f1 = Vec2(t1.x, t1.z), f2 = Vec2(t2.x, t2.z);
+    if (glm::length(f1) < 1e-5f || glm::length(f2) < 1e-5f) return 0;
+    f1 = glm::normalize(f1);
+    f2 = glm::normalize(f2);
+    // Seen from above with x right and z forward, turning right takes +z towards +x.
+    float turn = std::atan2(f1.y * f2.x - f1.x * f2.y, glm::dot(f1, f2));
+    return turn / (b - a);
+}
+
+RoadFrame RoadCurve::frameAt(float distance) const {
+    RoadFrame f;
+    f.position = positionAt(distance);
+    f.forward = tangentAt(distance);
+    Vec3 right = flatRight(f.forward);
+    Vec3 up = glm::normalize(glm::cross(f.forward, right));
+    Quat roll = angleAxis(bankAt(distance), f.forward);
+    f.right = roll * right;
+    f.up = roll * up;
+    return f;
+}
+
+float RoadCurve::surfaceHeightAt(float distance, float lateral) const {
+    RoadFrame f = frameAt(distance);
+    return f.position.y + f.right.y * lateral;
+}
+
+RoadNearest RoadCurve::nearest(const Vec3& point) const {
+    RoadNearest out;
+    if (table_.empty()) return out;
+    size_t best = 0;
+    float bestSq = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < table_.size(); ++i) {
+        Vec3 d = table_[i] - point;
+        float sq = glm::dot(d, d);
+        if (sq < bestSq) bestSq = sq, best = i;
+    }
+    float s = std::min(best * kTableStep, length());
+    // Newton steps on the distance along the tangent, kept to the table cells either side.
+    float lo = s - kTableStep, hi = s + kTableStep;
+    for (int k = 0; k < 5; ++k) {
+        float step = glm::dot(point - positionAt(s), tangentAt(s));
+        s = std::clamp(s + step, lo, hi);
+        if (!closed()) s = std::clamp(s, 0.0f, length());
+    }
+    s = wrap(s);
+    RoadFrame f = frameAt(s);
+    out.distance = s;
+    out.position = f.position;
+    out.lateral = glm::dot(point - f.position, f.right);
+    out.gap = glm::length(point - f.position);
+    return out;
+}
+
+} // namespace tg::game

@@ -1,0 +1,314 @@
+#include "game/track/terrain.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/render/render_components.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace tg::game {
+
+namespace {
+
+constexpr float kRoadSampleStep = 2.0f; // m between centre-line samples the ground is flattened by
+constexpr float kCell = 16.0f;          // m, bucket size of the sample index
+
+uint32_t mix(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+// A value in −1..1 fixed by the lattice corner and the seed.
+float lattice(int ix, int iz, int seed) {
+    uint32_t h = static_cast<uint32_t>(ix) * 0x8da6b343u ^ static_cast<uint32_t>(iz) * 0xd8163841u ^
+                 static_cast<uint32_t>(seed) * 0xcb1ab31fu;
+    return static_cast<float>(mix(h) & 0xffffff) / static_cast<float>(0xffffff) * 2.0f - 1.0f;
+}
+
+float smooth(float t) {
+    return t * t * (3 - 2 * t);
+}
+
+float valueNoise(float x, float z, int seed) {
+    float fx = std::floor(x), fz = std::floor(z);
+    int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
+    float u = smooth(x - fx), v = smooth(z - fz);
+    float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
+    float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
+    return (a + (b - a) * u) * (1 - v) + (c + (d - c) * u) * v;
+}
+
+Color mixColor(const Color& a, const Color& b, float t) {
+    t = clamp01(t);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+} // namespace
+
+void TerrainDip::describe(RecordBuilder<TerrainDip>& b) {
+    b.field("center", &TerrainDip::center)
+        .field("radius", &TerrainDip::radius)
+        .field("depth", &TerrainDip::depth);
+}
+
+TerrainField::TerrainField(TerrainSettings settings, const Vec3& origin)
+    : settings_(std::move(settings)), origin_(origin) {
+    settings_.cellSize = std::max(0.5f, settings_.cellSize);
+    settings_.featureSize = std::max(1.0f, settings_.featureSize);
+    settings_.blendDistance = std::max(0.0f, settings_.blendDistance);
+    settings_.flatMargin = std::max(0.0f, settings_.flatMargin);
+}
+
+void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float width) {
+    if (curve.length() <= 0) return;
+    if (halfWidths_.size() >= kMaxRoads) {
+        log::warningf("the ground follows at most {} roads; one more is left out", kMaxRoads);
+        return;
+    }
+    int road = static_cast<int>(halfWidths_.size());
+    halfWidths_.push_back(std::max(0.0f, width / 2));
+    widestHalf_ = std::max(widestHalf_, width / 2);
+    reach_ = std::max(reach_, width / 2 + settings_.flatMargin + settings_.blendDistance);
+    int n = static_cast<int>(std::ceil(curve.length() / kRoadSampleStep));
+    int count = n + 1; // a closed road repeats its start, so its seam has a segment too
+    for (int i = 0; i < count; ++i) {
+        float d = std::min(curve.length(), i * curve.length() / static_cast<float>(n));
+        RoadFrame f = curve.frameAt(d);
+        Sample s{Vec3(toWorld * Vec4(f.position, 1.0f)), Vec3(toWorld * Vec4(f.right, 0.0f)), road};
+        int index = static_cast<int>(samples_.size());
+        samples_.push_back(s);
+        auto cx = static_cast<int>(std::floor(s.position.x / kCell));
+        auto cz = static_cast<int>(std::floor(s.position.z / kCell));
+        cells_[cellKey(cx, cz)].push_back(index);
+    }
+}
+
+TerrainField::Hits TerrainField::roadsNear(float x, float z, float reach) const {
+    Hits hits;
+    if (samples_.empty()) return hits;
+    int range = static_cast<int>(std::ceil(reach / kCell));
+    auto cx = static_cast<int>(std::floor(x / kCell));
+    auto cz = static_cast<int>(std::floor(z / kCell));
+    // The nearest sample of each road, measured from above.
+    std::array<int, kMaxRoads> best;
+    std::array<float, kMaxRoads> bestSq;
+    best.fill(-1);
+    bestSq.fill(reach * reach);
+    for (int i = cx - range; i <= cx + range; ++i)
+        for (int j = cz - range; j <= cz + range; ++j) {
+            auto it = cells_.find(cellKey(i, j));
+            if (it == cells_.end()) continue;
+            for (int k : it->second) {
+                float dx = samples_[k].position.x - x, dz = samples_[k].position.z - z;
+                float sq = dx * dx + dz * dz;
+                int road = samples_[k].road;
+                if (sq <= bestSq[road]) bestSq[road] = sq, best[road] = k;
+            }
+        }
+    const Vec2 p(x, z);
+    for (int road = 0; road < static_cast<int>(halfWidths_.size()); ++road) {
+        int k = best[road];
+        if (k < 0) continue;
+        // The closer of the two segments either side of that sample.
+        Hit hit;
+        float closestSq = std::numeric_limits<float>::max();
+        for (int other : {k - 1, k + 1}) {
+            if (other < 0 || other >= static_cast<int>(samples_.size()) ||
+                samples_[other].road != samples_[k].road)
+                continue;
+            const Sample& a = samples_[k];
+            const Sample& b = samples_[other];
+            Vec2 a2(a.position.x, a.position.z), ab(b.position.x - a.position.x, b.position.z - a.position.z);
+            float lenSq = glm::dot(ab, ab);
+            float t = lenSq > 0 ? std::clamp(glm::dot(p - a2, ab) / lenSq, 0.0f, 1.0f) : 0.0f;
+            Vec2 c = a2 + ab * t;
+            float sq = glm::dot(p - c, p - c);
+            if (sq >= closestSq) continue;
+            closestSq = sq;
+            hit.found = true;
+            hit.position = a.position + (b.position - a.position) * t;
+            hit.right = a.right + (b.right - a.right) * t;
+            hit.road = a.road;
+        }
+        if (!hit.found) { // a road of one sample
+            hit.found = true;
+            hit.position = samples_[k].position;
+            hit.right = samples_[k].right;
+            hit.road = samples_[k].road;
+            closestSq =
+                glm::dot(p - Vec2(hit.position.x, hit.position.z), p - Vec2(hit.position.x, hit.position.z));
+        }
+        Vec2 flatRight(hit.right.x, hit.right.z);
+        float across = std::max(0.2f, glm::length(flatRight));
+        Vec2 offset = p - Vec2(hit.position.x, hit.position.z);
+        float side = glm::dot(offset, flatRight) >= 0 ? 1.0f : -1.0f;
+        hit.lateral = side * std::sqrt(closestSq) / across;
+        hits.at[hits.count++] = hit;
+    }
+    return hits;
+}
+
+float TerrainField::naturalHeight(float x, float z) const {
+    const auto& s = settings_;
+    float px = x / s.featureSize, pz = z / s.featureSize;
+    float n = valueNoise(px, pz, s.seed) + 0.5f * valueNoise(2 * px + 17.3f, 2 * pz - 5.1f, s.seed + 1) +
+              0.25f * valueNoise(4 * px - 9.7f, 4 * pz + 3.3f, s.seed + 2);
+    float y = origin_.y + s.height * n / 1.75f;
+    for (const auto& dip : s.dips) {
+        float r = glm::length(Vec2(x, z) - dip.center);
+        if (dip.radius > 0 && r < dip.radius) y -= dip.depth * smooth(1 - r / dip.radius);
+    }
+    return y;
+}
+
+float TerrainField::heightAt(float x, float z) const {
+    float natural = naturalHeight(x, z);
+    Hits hits = roadsNear(x, z, reach_);
+    // Where the flat strips of two roads meet (a crossing), the road added first has the ground: its
+    // surface slopes along where the other lies level, and the ground must not drop below its edge.
+    const Hit* flat = nullptr;
+    const Hit* nearest = nullptr;
+    float nearestBeyond = std::numeric_limits<float>::max();
+    for (int i = 0; i < hits.count; ++i) {
+        const Hit& h = hits.at[i];
+        float beyond = std::abs(h.lateral) - halfWidths_[h.road] - settings_.flatMargin;
+        if (beyond <= 0 && (!flat || h.road < flat->road)) flat = &h;
+        if (beyond < nearestBeyond) nearestBeyond = beyond, nearest = &h;
+    }
+    const Hit* h = flat ? flat : nearest;
+    if (!h) return natural;
+    float half = halfWidths_[h->road];
+    float onSurface = std::clamp(h->lateral, -half, half);
+    float road = h->position.y + h->right.y * onSurface - settings_.roadClearance;
+    if (flat) return road;
+    if (settings_.blendDistance <= 0 || nearestBeyond >= settings_.blendDistance) return natural;
+    return road + (natural - road) * smooth(nearestBeyond / settings_.blendDistance);
+}
+
+float TerrainField::roadEdgeDistance(float x, float z, float within) const {
+    float edge = std::numeric_limits<float>::max();
+    Hits hits = roadsNear(x, z, std::max(reach_, within + widestHalf_));
+    for (int i = 0; i < hits.count; ++i)
+        edge = std::min(edge, std::abs(hits.at[i].lateral) - halfWidths_[hits.at[i].road]);
+    return edge;
+}
+
+bool TerrainField::inDip(float x, float z) const {
+    for (const auto& dip : settings_.dips)
+        if (glm::length(Vec2(x, z) - dip.center) < dip.radius) return true;
+    return false;
+}
+
+MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors) {
+    MeshData mesh;
+    const auto& s = field.settings();
+    if (s.size.x <= 0 || s.size.y <= 0) return mesh;
+    int nx = std::max(1, static_cast<int>(std::ceil(s.size.x / s.cellSize)));
+    int nz = std::max(1, static_cast<int>(std::ceil(s.size.y / s.cellSize)));
+    const Vec3& o = field.origin();
+    float x0 = o.x - s.size.x / 2, z0 = o.z - s.size.y / 2;
+    float dx = s.size.x / nx, dz = s.size.y / nz;
+    mesh.vertices.reserve(static_cast<size_t>(nx + 1) * (nz + 1));
+    for (int j = 0; j <= nz; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            float x = x0 + i * dx, z = z0 + j * dz;
+            mesh.vertices.push_back(Vec3(x, field.heightAt(x, z), z) - o);
+        }
+    auto at = [&](int i, int j) { return static_cast<uint32_t>(j * (nx + 1) + i); };
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i) {
+            uint32_t a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
+            mesh.triangles.insert(mesh.triangles.end(), {a, c, b, b, c, d});
+        }
+    computeNormals(mesh);
+    mesh.colors.reserve(mesh.vertices.size());
+    for (size_t k = 0; k < mesh.vertices.size(); ++k) {
+        Vec3 w = mesh.vertices[k] + o;
+        float t = s.height > 0 ? (w.y - o.y) / (2 * s.height) + 0.5f : 0.5f;
+        Color c = mixColor(colors.low, colors.high, t);
+        c = mixColor(c, colors.rock, (0.9f - mesh.normals[k].y) * 6);
+        if (field.roadEdgeDistance(w.x, w.z) < 3) c = colors.verge;
+        mesh.colors.push_back(c);
+    }
+    return mesh;
+}
+
+const TerrainField& Terrain::field() const {
+    if (!fieldBuilt_) {
+        TerrainSettings s;
+        s.seed = seed;
+        s.size = size;
+        s.cellSize = cellSize;
+        s.height = height;
+        s.featureSize = featureSize;
+        s.flatMargin = flatMargin;
+        s.blendDistance = blendDistance;
+        s.roadClearance = roadClearance;
+        s.dips = dips;
+        field_ = TerrainField(std::move(s), gameObject().position());
+        for (const auto& ref : roads)
+            if (RoadSpline* road = ref.get())
+                field_.addRoad(road->curve(), road->gameObject().localToWorld(), road->width);
+        fieldBuilt_ = true;
+    }
+    return field_;
+}
+
+void Terrain::rebuild() {
+    fieldBuilt_ = false;
+    for (size_t i = 0; i < roads.size(); ++i)
+        if (!roads[i])
+            log::warningf(
+                "object \"{}\", component Terrain, field roads[{}]: no road there, so nothing is flattened",
+                gameObject().path(), i);
+    MeshData mesh = buildTerrainMesh(field(), {lowColor, highColor, rockColor, vergeColor});
+    if (mesh.vertices.empty()) {
+        log::warningf("object \"{}\", component Terrain, field size: the ground needs a size above 0",
+                      gameObject().path());
+        return;
+    }
+    GameObject& o = gameObject();
+    auto* collider = o.getComponent<MeshCollider>();
+    if (!collider) collider = &o.addComponent<MeshCollider>();
+    collider->setMesh(mesh.vertices, mesh.triangles);
+    auto* renderer = o.getComponent<MeshRenderer>();
+    if (!renderer) renderer = &o.addComponent<MeshRenderer>();
+    renderer->vertexColors = true;
+    renderer->setMesh(std::move(mesh));
+}
+
+void Terrain::awake() {
+    rebuild();
+}
+
+const ClassDesc& Terrain::describe() {
+    using T = Terrain;
+    static const ClassDesc d = ClassBuilder<T>("Terrain")
+                                   .field("seed", &T::seed)
+                                   .field("size", &T::size)
+                                   .field("cellSize", &T::cellSize)
+                                   .field("height", &T::height)
+                                   .field("featureSize", &T::featureSize)
+                                   .field("roads", &T::roads)
+                                   .field("flatMargin", &T::flatMargin)
+                                   .field("blendDistance", &T::blendDistance)
+                                   .field("roadClearance", &T::roadClearance)
+                                   .field("dips", &T::dips)
+                                   .field("lowColor", &T::lowColor)
+                                   .field("highColor", &T::highColor)
+                                   .field("rockColor", &T::rockColor)
+                                   .field("vergeColor", &T::vergeColor)
+                                   .op("rebuild", &T::rebuild)
+                                   .build();
+    return d;
+}
+
+} // namespace tg::game

@@ -1,0 +1,205 @@
+#include "tools/levelgen/hud.h"
+
+#include "tools/levelgen/parts.h"
+
+namespace tg::levelgen {
+
+namespace {
+
+J rect(float ax, float ay, float px, float py, float x, float y, float w, float h) {
+    return J{{"type", "RectTransform"}, {"anchorMin", vec2(ax, ay)},      {"anchorMax", vec2(ax, ay)},
+             {"pivot", vec2(px, py)},   {"anchoredPosition", vec2(x, y)}, {"sizeDelta", vec2(w, h)}};
+}
+J centred(float x, float y, float w, float h) {
+    return J{{"type", "RectTransform"}, {"anchoredPosition", vec2(x, y)}, {"sizeDelta", vec2(w, h)}};
+}
+J fill() {
+    return J{{"type", "RectTransform"},
+             {"anchorMin", vec2(0, 0)},
+             {"anchorMax", vec2(1, 1)},
+             {"sizeDelta", vec2(0, 0)}};
+}
+J text(const std::string& s, float size, const std::string& align = "center",
+       const std::string& colour = "") {
+    J t{{"type", "Text"},
+        {"text", s},
+        {"fontSize", size},
+        {"horizontalAlign", align},
+        {"verticalAlign", "middle"}};
+    if (!colour.empty()) t["color"] = colour;
+    return t;
+}
+J image(const std::string& sprite, const std::string& colour) {
+    J i{{"type", "Image"}};
+    if (!sprite.empty()) i["sprite"] = sprite;
+    i["color"] = colour;
+    return i;
+}
+J binding(const std::string& target, const std::string& op, const J& arg = nullptr,
+          const std::string& component = "") {
+    J b{{"target", target}};
+    if (!component.empty()) b["component"] = component;
+    b["op"] = op;
+    if (!arg.is_null()) b["arg"] = arg;
+    return b;
+}
+J clickButton(J onClick) {
+    return J{{"type", "Button"}, {"onClick", std::move(onClick)}};
+}
+J holdButton(J onDown, J onUp) {
+    return J{{"type", "Button"}, {"onDown", std::move(onDown)}, {"onUp", std::move(onUp)}};
+}
+
+J widget(const std::string& name, std::initializer_list<J> components) {
+    J o = object(name);
+    for (const auto& c : components)
+        addComponent(o, c);
+    return o;
+}
+
+J label(const std::string& s, float size) {
+    J l = object("Label");
+    addComponent(l, text(s, size));
+    return l;
+}
+
+// A blue panel button with its label, calling one operation of the level controller.
+J panelButton(const std::string& name, const std::string& caption, float y, const std::string& bike,
+              const std::string& op) {
+    J b = widget(name, {centred(0, y, 280, 72), image("rounded", "#2a6fd0"),
+                        clickButton(J::array({binding(bike, op)}))});
+    addChild(b, label(caption, 32));
+    return b;
+}
+
+// A full-screen shaded panel with a title and buttons, hidden at the start.
+J panel(const std::string& name, const std::string& title, const std::string& shade,
+        std::initializer_list<J> buttons) {
+    J p = widget(name, {fill(), image("", shade)});
+    p["active"] = false;
+    addChild(p, widget("Title", {centred(0, 150, 800, 90), text(title, 64)}));
+    for (const auto& b : buttons)
+        addChild(p, b);
+    return p;
+}
+
+// A small notice in the middle of the screen, hidden at the start.
+J notice(const std::string& name, const std::string& caption, float y, const std::string& colour) {
+    J n = widget(name, {centred(0, y, 640, 84), image("rounded", colour)});
+    n["active"] = false;
+    addChild(n, widget("Label", {centred(0, 0, 620, 76), text(caption, 38)}));
+    return n;
+}
+
+J gamePanel(const HudOptions& o) {
+    J g = object("game_pnl");
+    addChild(g, widget("Time", {rect(0.5f, 1, 0.5f, 1, 0, -20, 300, 60), text("", 48)}));
+    addChild(g, widget("CoinIcon", {rect(0, 1, 0, 1, 20, -20, 56, 56), image("coin", "#ffd23f")}));
+    addChild(g, widget("Coins", {rect(0, 1, 0, 1, 90, -18, 240, 60), text("0", 44, "left")}));
+    addChild(g, widget("Place", {rect(0, 1, 0, 1, 20, -86, 240, 56), text("", 40, "left", "#ffe9a8")}));
+    addChild(g, widget("Pause", {rect(1, 1, 1, 1, -20, -20, 80, 80), image("pause", "#ffffffd0"),
+                                 clickButton(J::array({binding(o.bike, "pause")}))}));
+    addChild(g, widget("View",
+                       {rect(1, 1, 1, 1, -120, -20, 80, 80), image("ring", "#ffffffa0"),
+                        clickButton(J::array({binding(o.camera, "CameraSwitch", nullptr, "BikeCamera")}))}));
+
+    // Speed and gear on a dial, the needle turned by the chase camera.
+    J speedo = widget("Speedometer", {rect(0.5f, 0, 0.5f, 0, 0, 20, 220, 220), image("dial", "#ffffffc0")});
+    addChild(speedo, widget("Needle", {rect(0.5f, 0.5f, 0.5f, 0, 0, 0, 14, 92), image("needle", "#ff4a3a")}));
+    addChild(speedo, widget("Speed", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, -48, 160, 50), text("0", 40)}));
+    addChild(speedo, widget("Gear", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, 40, 80, 44), text("N", 34)}));
+    addChild(g, speedo);
+    J meter = widget("Boost meter", {rect(0.5f, 0, 0.5f, 0, 0, 250, 300, 18), image("", "#00000080")});
+    addChild(meter, widget("Fill", {rect(0, 0.5f, 0, 0.5f, 0, 0, 300, 18), image("", "#22c8ff")}));
+    addChild(g, meter);
+    J hint = widget("Boost hint", {rect(0.5f, 0, 0.5f, 0, 0, 280, 600, 40),
+                                   text("Ride over the blue pads to boost", 28, "center", "#9be7ff")});
+    addChild(g, hint);
+
+    // Pedals on the right, the boost button above them; lean buttons on the left (shown in touch mode).
+    addChild(g,
+             widget("Gas", {rect(1, 0, 1, 0, -40, 40, 150, 150), image("arrow_up", "#ffffffc0"),
+                            holdButton(J::array({binding(o.camera, "BikeAccelForward", 1, "BikeCamera")}),
+                                       J::array({binding(o.camera, "BikeAccelForward", 0, "BikeCamera")}))}));
+    addChild(g,
+             widget("Brake", {rect(1, 0, 1, 0, -210, 40, 130, 130), image("arrow_down", "#ffffffa0"),
+                              holdButton(J::array({binding(o.camera, "BikeAccelBack", -1, "BikeCamera")}),
+                                         J::array({binding(o.camera, "BikeAccelBack", 0, "BikeCamera")}))}));
+    addChild(g,
+             widget("Nitro", {rect(1, 0, 1, 0, -60, 210, 110, 110), image("circle", "#22c8ffc0"),
+                              holdButton(J::array({binding(o.camera, "BikeShift", true, "BikeCamera")}),
+                                         J::array({binding(o.camera, "BikeShift", false, "BikeCamera")}))}));
+    J lean = object("Lean");
+    addChild(
+        lean,
+        widget("Left", {rect(0, 0, 0, 0, 40, 40, 150, 150), image("arrow_left", "#ffffffc0"),
+                        holdButton(J::array({binding(o.bike, "shiftLeftTrue", nullptr, "BikeControl")}),
+                                   J::array({binding(o.bike, "shiftLeftFalse", nullptr, "BikeControl")}))}));
+    addChild(lean,
+             widget("Right",
+                    {rect(0, 0, 0, 0, 210, 40, 150, 150), image("arrow_right", "#ffffffc0"),
+                     holdButton(J::array({binding(o.bike, "shiftRightTrue", nullptr, "BikeControl")}),
+                                J::array({binding(o.bike, "shiftRightFalse", nullptr, "BikeControl")}))}));
+    addChild(g, lean);
+    return g;
+}
+
+} // namespace
+
+J makeCanvas(const HudOptions& o) {
+    J canvas = object("Canvas");
+    addComponent(canvas, J{{"type", "Canvas"}});
+    addChild(canvas, gamePanel(o));
+    addChild(canvas, panel("pause_pnl", "Paused", "#00000099",
+                           {panelButton("Resume", "Resume", 20, o.bike, "resume"),
+                            panelButton("Restart", "Restart", -70, o.bike, "restart"),
+                            panelButton("Menu", "Menu", -160, o.bike, "menu")}));
+    addChild(canvas, panel("fail_pnl", "Race lost", "#00000099",
+                           {panelButton("Restart", "Restart", 20, o.bike, "restart"),
+                            panelButton("Menu", "Menu", -80, o.bike, "menu")}));
+    addChild(canvas, panel("complete_pnl", "Race won!", "#00000099",
+                           {panelButton("Next", "Next", 60, o.bike, "next"),
+                            panelButton("Restart", "Restart", -40, o.bike, "restart"),
+                            panelButton("Menu", "Menu", -140, o.bike, "menu")}));
+    addChild(canvas, panel("RevivalPannal", "Revive?", "#1a1a4db3",
+                           {panelButton("Coins", "1000 coins", 20, o.bike, "RevivleByCoin"),
+                            panelButton("Video", "Watch a video", -80, o.bike, "Rewarded_Video")}));
+    addChild(canvas, panel("Ad_pnl", "Watch a video for a reward?", "#1a1a4db3",
+                           {panelButton("Yes", "Yes", 20, o.bike, "WatchYes"),
+                            panelButton("No", "No", -80, o.bike, "WatchNO")}));
+    addChild(canvas, notice("Waringgpannal", "Not enough coins", -220, "#c03030"));
+
+    if (o.level == 2) {
+        addChild(canvas, notice("TrafficPanel", "Traffic held at the crossing", 180, "#c07a20"));
+        addChild(canvas, notice("GreenPanel", "Crossing clear!", 180, "#2f9e44"));
+    }
+    if (o.level == 4) {
+        J current = notice("CurrentUpdate", "", 180, "#2a6fd0");
+        current["children"][0] = widget("Label", {centred(-90, 0, 300, 76), text("Lap speed", 38)});
+        addChild(current, widget("CurrentSpeedText", {centred(150, 0, 220, 76), text("", 42)}));
+        addChild(canvas, current);
+        J laps = widget("Lap1speed", {centred(0, 0, 560, 360), image("rounded", "#101830e0")});
+        laps["active"] = false;
+        addChild(laps, widget("Title", {centred(0, 130, 520, 60), text("Lap speeds", 44)}));
+        const char* names[] = {"Lap1Speed", "Lap2Speed", "Lap3Speed", "TotalSpeedText"};
+        const char* captions[] = {"Lap 1", "Lap 2", "Lap 3", "Total"};
+        for (int i = 0; i < 4; ++i) {
+            float y = 60 - 60.0f * i;
+            addChild(laps, widget(std::string(captions[i]) + " label",
+                                  {centred(-110, y, 220, 50), text(captions[i], 34, "left")}));
+            addChild(laps, widget(names[i], {centred(110, y, 220, 50), text("", 34, "right")}));
+        }
+        addChild(canvas, laps);
+    }
+    if (o.level == 5) {
+        addChild(canvas, notice("EliminateText", "A rider is knocked out!", 180, "#c03030"));
+        J overtakes = notice("OvertakeObject", "", 100, "#2f9e44");
+        overtakes["children"][0] = widget("Label", {centred(-80, 0, 360, 76), text("Overtakes", 38)});
+        addChild(overtakes, widget("OvertakeText", {centred(170, 0, 120, 76), text("", 44)}));
+        addChild(canvas, overtakes);
+    }
+    if (o.level == 6) addChild(canvas, notice("LapPanel3", "Final lap!", 180, "#2a6fd0"));
+    return canvas;
+}
+
+} // namespace tg::levelgen

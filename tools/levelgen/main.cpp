@@ -1,0 +1,57 @@
+// twistgrip-levelgen: writes content/scenes/level1.json … level20.json and the prefabs they place, from the
+// level table. The files are committed and edited by designers afterwards; run this only to start afresh.
+#include "engine/core/log.h"
+#include "tools/levelgen/json_writer.h"
+#include "tools/levelgen/level_scene.h"
+#include "tools/levelgen/level_table.h"
+#include "tools/levelgen/prefabs.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool write(const fs::path& file, const tg::levelgen::J& json) {
+    std::ofstream out(file, std::ios::binary);
+    out << tg::levelgen::writeReadable(json);
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Writes the level scenes and their prefabs"};
+    std::string out = TWISTGRIP_CONTENT_DIR;
+    std::vector<int> only;
+    bool prefabs = true;
+    app.add_option("--out", out, "content folder to write scenes/ and prefabs/ into");
+    app.add_option("--level", only, "only these levels (1..20)")->check(CLI::Range(1, 20));
+    app.add_flag("!--no-prefabs", prefabs, "leave the prefab files alone");
+    CLI11_PARSE(app, argc, argv);
+
+    fs::path root(out);
+    std::error_code ec;
+    fs::create_directories(root / "scenes", ec);
+    fs::create_directories(root / "prefabs", ec);
+    bool ok = true;
+    if (prefabs)
+        for (const auto& [name, json] : tg::levelgen::allPrefabs())
+            ok = write(root / "prefabs" / (name + ".json"), json) && ok;
+    for (const auto& spec : tg::levelgen::levelTable()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), spec.number) == only.end()) continue;
+        ok = write(root / "scenes" / (spec.sceneName() + ".json"), tg::levelgen::makeLevelScene(spec)) && ok;
+        std::printf("%s: %.0f m, %d bends, opponent %.1f m/s, catch-up to x%.2f, %.0f s\n",
+                    spec.sceneName().c_str(), spec.length, spec.bends, spec.opponentSpeed, spec.catchUp,
+                    spec.faketimer());
+    }
+    return ok ? 0 : 1;
+}
