@@ -10,6 +10,7 @@
 #include "game/sample/sample_components.h"
 #include "game/track/checkpoint_controller.h"
 #include "game/track/race_classes.h"
+#include "game/track/road_classes.h"
 #include "game/track/track_classes.h"
 #include "game/ui/menu_classes.h"
 #include "game/ui/menu_handler.h"
@@ -23,6 +24,7 @@ void registerGameClasses() {
     r.add(ClickCounter::describe());
     registerTrackClasses();
     registerRaceClasses();
+    registerRoadClasses();
     wireRaceSeams();
     r.add(gameplay_manger::describe());
     r.add(CheckpointController::describe());

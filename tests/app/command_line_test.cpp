@@ -61,7 +61,7 @@ TEST_F(CommandLine, HeadlessRunWritesTheStateDump) {
     std::ifstream in(dump);
     auto j = nlohmann::json::parse(in);
     EXPECT_EQ(j["scene"], "sample");
-    EXPECT_EQ(j["buildIndex"], 0);
+    EXPECT_EQ(j["buildIndex"], 23); // after the splash, the menu, twenty levels and the sandbox
     EXPECT_EQ(j["frames"], 30);
     EXPECT_NEAR(j["levelTime"].get<double>(), 0.6, 1e-4);
     EXPECT_EQ(j["timeScale"], 1.0);

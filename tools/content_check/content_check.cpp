@@ -7,6 +7,8 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_classes.h"
 #include "engine/physics/physics_service.h"
+#include "engine/platform/ads_service.h"
+#include "engine/platform/platform_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/render_classes.h"
@@ -39,6 +41,8 @@ void addServices(Runtime& rt) {
     auto& ui = rt.addService(std::make_unique<UiService>(rt));
     ui.setInput(&input.state());
     rt.addService(std::make_unique<TweenService>());
+    rt.addService(std::make_unique<AdsService>(AdSettings{}));
+    rt.addService(std::make_unique<PlatformService>());
     rt.addService(std::make_unique<PhysicsService>());
     rt.addService(std::make_unique<AudioService>(AudioService::settingsFor(true)));
     auto& render = rt.addService(std::make_unique<RenderService>(std::make_unique<NullRenderer>()));

@@ -83,9 +83,6 @@ J trafficSignal(const std::string& name, const Crossing& x, float along) {
     Vec3 at = x.centre - x.across * along;
     J signal = placed(name, at, {0, x.heading, 0});
     addComponent(signal, boxCollider({8, 4, 3}, {0, 2, 0}, true));
-    addComponent(signal, J{{"type", "TrafficSignalScript"},
-                           {"TrraficPanel", "Canvas/TrafficPanel"},
-                           {"T_GreenPanel", "Canvas/GreenPanel"}});
     addChild(signal, shape("Pole", "cylinder", {-5, 2, 0}, {0.2f, 2, 0.2f}, {0.3f, 0.3f, 0.3f, 1}));
     J lamp = shape("Lamp", "sphere", {-5, 4.3f, 0}, {0.6f, 0.6f, 0.6f}, {0.95f, 0.7f, 0.1f, 1});
     lamp["components"][0]["unlit"] = true;

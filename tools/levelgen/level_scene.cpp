@@ -347,7 +347,6 @@ J finish(const LevelBuild& b, const game::TerrainField& field) {
                                 {"fieldOfView", 55},
                                 {"depth", 1},
                                 {"farClipPlane", b.spec.theme->fogEnd + 200}});
-    addComponent(rotationCam, J{{"type", "RotateCamera"}, {"RotationCenter", "Finish"}, {"speed", 18}});
     addChild(o, rotationCam);
     addChild(o, placed("CamPos", {0, 4, -12}, {12, 0, 0}));
 
