@@ -45,38 +45,38 @@ public:
         std::map<std::string, GameObject*, std::less<>> ids;
     };
 
-    bool place(const Document& doc, const Json& spec, const std::string& pointer, GameObject* parent, Scope* scope,
+    bool place(const Document& doc, const Json& node, const std::string& pointer, GameObject* parent, Scope* scope,
                GameObject*& out) {
-        if (!spec.is_object()) return fail(doc, pointer, "", "an object must be written as { ... }");
-        for (auto it = spec.begin(); it != spec.end(); ++it)
+        if (!node.is_object()) return fail(doc, pointer, "", "an object must be written as { ... }");
+        for (auto it = node.begin(); it != node.end(); ++it)
             if (!kObjectKeys.count(it.key()))
-                return fail(doc, pointer + "/" + escapeKey(it.key()), label(spec, parent),
+                return fail(doc, pointer + "/" + escapeKey(it.key()), label(node, parent),
                             "unknown key \"" + it.key() + "\"");
-        if (spec.contains("prefab")) return placePrefab(doc, spec, pointer, parent, scope, out);
+        if (node.contains("prefab")) return placePrefab(doc, node, pointer, parent, scope, out);
 
-        std::string name = spec.value("name", std::string("Object"));
-        if (spec.contains("name") && !spec["name"].is_string())
+        std::string name = node.value("name", std::string("Object"));
+        if (node.contains("name") && !node["name"].is_string())
             return fail(doc, pointer + "/name", name, "name must be a string");
         GameObject& obj = rt_.createObject(name, parent);
         if (!parent) made_.push_back(&obj);
         out = &obj;
         if (!scope->root) scope->root = &obj;
-        if (!header(doc, spec, pointer, obj, scope)) return false;
-        if (spec.contains("components")) {
-            const Json& list = spec["components"];
+        if (!header(doc, node, pointer, obj, scope)) return false;
+        if (node.contains("components")) {
+            const Json& list = node["components"];
             if (!list.is_array()) return fail(doc, pointer + "/components", obj.path(), "components must be a list");
             for (size_t i = 0; i < list.size(); ++i)
                 if (!addComponent(doc, list[i], pointer + "/components/" + std::to_string(i), obj, scope, false))
                     return false;
         }
-        return children(doc, spec, pointer, obj, scope);
+        return children(doc, node, pointer, obj, scope);
     }
 
     // Reads every recorded field; runs once the whole tree exists so references can be resolved.
     bool applyFields() {
         for (auto& p : pending_) {
             LoadContext ctx{[&](std::string_view ref) { return resolve(p.scope, p.scopeRoot, ref); }};
-            for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
+            for (auto it = p.node->begin(); it != p.node->end(); ++it) {
                 if (it.key() == "type" || it.key() == "enabled") continue;
                 std::string ptr = p.pointer + "/" + escapeKey(it.key());
                 const FieldDesc* f = p.component->classDesc().field(it.key());
@@ -111,14 +111,14 @@ private:
         Component* component;
         const Document* doc;
         std::string pointer;
-        const Json* spec;
+        const Json* node;
         Scope* scope;
         GameObject* scopeRoot; // what "./" starts from
     };
 
-    static std::string label(const Json& spec, GameObject* parent) {
-        std::string name = spec.is_object() && spec.contains("name") && spec["name"].is_string()
-                               ? spec["name"].get<std::string>()
+    static std::string label(const Json& node, GameObject* parent) {
+        std::string name = node.is_object() && node.contains("name") && node["name"].is_string()
+                               ? node["name"].get<std::string>()
                                : "Object";
         return parent ? parent->path() + "/" + name : name;
     }
@@ -131,56 +131,56 @@ private:
         return false;
     }
 
-    bool header(const Document& doc, const Json& spec, const std::string& pointer, GameObject& obj, Scope* scope) {
+    bool header(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj, Scope* scope) {
         std::string e;
         LoadContext none;
         auto key = [&](const char* k) { return pointer + "/" + k; };
-        if (spec.contains("id")) {
-            if (!spec["id"].is_string()) return fail(doc, key("id"), obj.path(), "id must be a string");
-            std::string id = spec["id"];
+        if (node.contains("id")) {
+            if (!node["id"].is_string()) return fail(doc, key("id"), obj.path(), "id must be a string");
+            std::string id = node["id"];
             if (scope->ids.count(id)) return fail(doc, key("id"), obj.path(), "id \"" + id + "\" is used twice");
             scope->ids[id] = &obj;
         }
-        if (spec.contains("tag")) {
-            if (!spec["tag"].is_string()) return fail(doc, key("tag"), obj.path(), "tag must be a string");
-            obj.setTag(spec["tag"]);
+        if (node.contains("tag")) {
+            if (!node["tag"].is_string()) return fail(doc, key("tag"), obj.path(), "tag must be a string");
+            obj.setTag(node["tag"]);
         }
-        if (spec.contains("layer")) {
+        if (node.contains("layer")) {
             int layer = 0;
-            if (!Codec<int>::fromJson(spec["layer"], layer, none, e) || layer < 0 || layer > 31)
+            if (!Codec<int>::fromJson(node["layer"], layer, none, e) || layer < 0 || layer > 31)
                 return fail(doc, key("layer"), obj.path(), "layer must be a whole number 0..31");
             obj.layer = layer;
         }
-        if (spec.contains("active")) {
+        if (node.contains("active")) {
             bool a = true;
-            if (!Codec<bool>::fromJson(spec["active"], a, none, e)) return fail(doc, key("active"), obj.path(), e);
+            if (!Codec<bool>::fromJson(node["active"], a, none, e)) return fail(doc, key("active"), obj.path(), e);
             obj.setActive(a);
         }
-        if (spec.contains("keepOnLoad")) {
+        if (node.contains("keepOnLoad")) {
             bool k = false;
-            if (!Codec<bool>::fromJson(spec["keepOnLoad"], k, none, e) || (k && obj.parent()))
+            if (!Codec<bool>::fromJson(node["keepOnLoad"], k, none, e) || (k && obj.parent()))
                 return fail(doc, key("keepOnLoad"), obj.path(), "keepOnLoad must be true or false, on a root object");
             if (k) rt_.keepOnLoad(obj);
         }
         Vec3 v;
-        if (spec.contains("position")) {
-            if (!Codec<Vec3>::fromJson(spec["position"], v, none, e)) return fail(doc, key("position"), obj.path(), e);
+        if (node.contains("position")) {
+            if (!Codec<Vec3>::fromJson(node["position"], v, none, e)) return fail(doc, key("position"), obj.path(), e);
             obj.setLocalPosition(v);
         }
-        if (spec.contains("rotation")) {
-            if (!Codec<Vec3>::fromJson(spec["rotation"], v, none, e)) return fail(doc, key("rotation"), obj.path(), e);
+        if (node.contains("rotation")) {
+            if (!Codec<Vec3>::fromJson(node["rotation"], v, none, e)) return fail(doc, key("rotation"), obj.path(), e);
             obj.setLocalEulerAngles(v);
         }
-        if (spec.contains("scale")) {
-            if (!Codec<Vec3>::fromJson(spec["scale"], v, none, e)) return fail(doc, key("scale"), obj.path(), e);
+        if (node.contains("scale")) {
+            if (!Codec<Vec3>::fromJson(node["scale"], v, none, e)) return fail(doc, key("scale"), obj.path(), e);
             obj.setLocalScale(v);
         }
         return true;
     }
 
-    bool children(const Document& doc, const Json& spec, const std::string& pointer, GameObject& obj, Scope* scope) {
-        if (!spec.contains("children")) return true;
-        const Json& list = spec["children"];
+    bool children(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj, Scope* scope) {
+        if (!node.contains("children")) return true;
+        const Json& list = node["children"];
         if (!list.is_array()) return fail(doc, pointer + "/children", obj.path(), "children must be a list");
         for (size_t i = 0; i < list.size(); ++i) {
             GameObject* child = nullptr;
@@ -190,11 +190,11 @@ private:
     }
 
     // In a prefab instance a listed component of a type the prefab has overrides its fields; others are added.
-    bool addComponent(const Document& doc, const Json& spec, const std::string& pointer, GameObject& obj, Scope* scope,
+    bool addComponent(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj, Scope* scope,
                       bool mayOverride) {
-        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+        if (!node.is_object() || !node.contains("type") || !node["type"].is_string())
             return fail(doc, pointer, obj.path(), "a component needs a \"type\"");
-        std::string type = spec["type"];
+        std::string type = node["type"];
         const ClassDesc* desc = ClassRegistry::global().find(type);
         if (!desc) return fail(doc, pointer + "/type", obj.path(), "unknown component \"" + type + "\"");
         Component* comp = nullptr;
@@ -209,51 +209,51 @@ private:
             if (!comp) return fail(doc, pointer + "/type", obj.path(), "component \"" + type + "\" cannot be added");
         }
         if (mayOverride) overridden_.insert(comp);
-        if (spec.contains("enabled")) {
-            if (!spec["enabled"].is_boolean())
+        if (node.contains("enabled")) {
+            if (!node["enabled"].is_boolean())
                 return fail(doc, pointer + "/enabled", obj.path(), "enabled must be true or false");
-            comp->setEnabled(spec["enabled"].get<bool>());
+            comp->setEnabled(node["enabled"].get<bool>());
         }
-        pending_.push_back({comp, &doc, pointer, &spec, scope, scope->root});
+        pending_.push_back({comp, &doc, pointer, &node, scope, scope->root});
         return true;
     }
 
-    bool placePrefab(const Document& doc, const Json& spec, const std::string& pointer, GameObject* parent,
+    bool placePrefab(const Document& doc, const Json& node, const std::string& pointer, GameObject* parent,
                      Scope* scope, GameObject*& out) {
-        if (!spec["prefab"].is_string()) return fail(doc, pointer + "/prefab", label(spec, parent), "prefab must be a name");
-        std::string name = spec["prefab"];
+        if (!node["prefab"].is_string()) return fail(doc, pointer + "/prefab", label(node, parent), "prefab must be a name");
+        std::string name = node["prefab"];
         if (std::count(stack_.begin(), stack_.end(), name))
-            return fail(doc, pointer + "/prefab", label(spec, parent), "prefab \"" + name + "\" contains itself");
+            return fail(doc, pointer + "/prefab", label(node, parent), "prefab \"" + name + "\" contains itself");
         std::string e;
         const Document* pdoc = loader_.prefab(name, e);
-        if (!pdoc) return failAt(doc, pointer + "/prefab", "object \"" + label(spec, parent) + "\": " + e);
+        if (!pdoc) return failAt(doc, pointer + "/prefab", "object \"" + label(node, parent) + "\": " + e);
         stack_.push_back(name);
         Scope* inner = newScope();
         bool ok = place(*pdoc, pdoc->json.value["object"], "/object", parent, inner, out);
         stack_.pop_back();
         if (!ok) return false;
         GameObject& obj = *out;
-        if (spec.contains("name")) {
-            if (!spec["name"].is_string()) return fail(doc, pointer + "/name", obj.path(), "name must be a string");
-            obj.setName(spec["name"]);
+        if (node.contains("name")) {
+            if (!node["name"].is_string()) return fail(doc, pointer + "/name", obj.path(), "name must be a string");
+            obj.setName(node["name"]);
         }
-        Json head = spec;
+        Json head = node;
         head.erase("id");
         if (!header(doc, head, pointer, obj, scope)) return false;
-        if (spec.contains("id")) {
-            if (!spec["id"].is_string()) return fail(doc, pointer + "/id", obj.path(), "id must be a string");
-            if (scope->ids.count(spec["id"].get<std::string>()))
+        if (node.contains("id")) {
+            if (!node["id"].is_string()) return fail(doc, pointer + "/id", obj.path(), "id must be a string");
+            if (scope->ids.count(node["id"].get<std::string>()))
                 return fail(doc, pointer + "/id", obj.path(), "id is used twice");
-            scope->ids[spec["id"]] = &obj;
+            scope->ids[node["id"]] = &obj;
         }
-        if (spec.contains("components")) {
-            const Json& list = spec["components"];
+        if (node.contains("components")) {
+            const Json& list = node["components"];
             if (!list.is_array()) return fail(doc, pointer + "/components", obj.path(), "components must be a list");
             for (size_t i = 0; i < list.size(); ++i)
                 if (!addComponent(doc, list[i], pointer + "/components/" + std::to_string(i), obj, scope, true))
                     return false;
         }
-        return children(doc, spec, pointer, obj, scope);
+        return children(doc, node, pointer, obj, scope);
     }
 
     GameObject* resolve(Scope* scope, GameObject* root, std::string_view ref) {
@@ -374,9 +374,9 @@ std::string ContentLoader::sceneNameOf(const fs::path& file) const {
 }
 
 GameObject* ContentLoader::instantiate(Runtime& runtime, const std::string& prefabName, GameObject* parent) {
-    Json spec = {{"prefab", prefabName}};
+    Json node = {{"prefab", prefabName}};
     Document inline_{"(instantiate)", {}};
-    inline_.json.value = spec;
+    inline_.json.value = node;
     Build build(*this, runtime);
     Build::Scope* scope = build.newScope();
     runtime.beginBatch();

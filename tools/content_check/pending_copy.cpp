@@ -50,16 +50,16 @@ public:
     }
 
 private:
-    void object(Json& spec, const std::string& parent, bool prefabRoot) {
-        if (!spec.is_object()) return;
+    void object(Json& node, const std::string& parent, bool prefabRoot) {
+        if (!node.is_object()) return;
         std::string name =
-            spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : "";
+            node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
         std::set<std::string> inherited;
-        if (spec.contains("prefab") && spec["prefab"].is_string()) {
-            std::string p = spec["prefab"];
+        if (node.contains("prefab") && node["prefab"].is_string()) {
+            std::string p = node["prefab"];
             if (missing_.count(p)) {
-                spec.erase("prefab");
-                if (name.empty()) name = p, spec["name"] = p;
+                node.erase("prefab");
+                if (name.empty()) name = p, node["name"] = p;
                 note(parent, name, "prefab \"" + p + "\" is not in this build yet; placed as a plain object");
             } else {
                 if (name.empty()) name = prefabRootName(p);
@@ -69,9 +69,9 @@ private:
         if (name.empty()) name = "Object";
         std::string path = parent.empty() ? name : parent + "/" + name;
         if (!inherited.empty()) out_.removedByPath[path].insert(inherited.begin(), inherited.end());
-        if (spec.contains("components") && spec["components"].is_array()) {
+        if (node.contains("components") && node["components"].is_array()) {
             Json kept = Json::array();
-            for (auto& c : spec["components"]) {
+            for (auto& c : node["components"]) {
                 std::string type =
                     c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"] : "";
                 if (missing_.count(type)) {
@@ -85,10 +85,10 @@ private:
                 bindings(c, path);
                 kept.push_back(c);
             }
-            spec["components"] = kept;
+            node["components"] = kept;
         }
-        if (spec.contains("children") && spec["children"].is_array())
-            for (auto& child : spec["children"])
+        if (node.contains("children") && node["children"].is_array())
+            for (auto& child : node["children"])
                 object(child, path, false);
     }
 

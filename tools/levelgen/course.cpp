@@ -31,28 +31,28 @@ float smooth(float t) {
     return t * t * (3 - 2 * t);
 }
 
-std::vector<Segment> plan(const LevelSpec& spec, Dice& dice) {
+std::vector<Segment> plan(const LevelSpec& level, Dice& dice) {
     std::vector<Segment> bends;
     float heading = 0, arcs = 0;
     float sign = dice.unit() < 0.5f ? 1.0f : -1.0f;
-    float widest = std::min(90.0f, 35 + 2.5f * spec.number);
-    for (int i = 0; i < spec.bends; ++i) {
+    float widest = std::min(90.0f, 35 + 2.5f * level.number);
+    for (int i = 0; i < level.bends; ++i) {
         float size = dice.range(25, widest);
         if (dice.unit() < 0.7f) sign = -sign; // mostly S-bends
         float target = std::clamp(heading + sign * size, -kMaxHeading, kMaxHeading);
         if (std::abs(target - heading) < 15)
             target = std::clamp(heading - sign * size, -kMaxHeading, kMaxHeading);
         float turn = target - heading;
-        float radius = spec.minRadius * dice.range(1.0f, 1.8f);
+        float radius = level.minRadius * dice.range(1.0f, 1.8f);
         float arc = std::abs(turn) * kDeg2Rad * radius;
-        if (kLead + kFinishRun + arcs + arc + 40.0f * (i + 1) > spec.length) break; // no room for more
+        if (kLead + kFinishRun + arcs + arc + 40.0f * (i + 1) > level.length) break; // no room for more
         bends.push_back({arc, turn});
         arcs += arc;
         heading = target;
         sign = turn > 0 ? 1.0f : -1.0f;
     }
     // What is left goes to the straights between the bends, some longer than others.
-    float left = spec.length - kLead - kFinishRun - arcs;
+    float left = level.length - kLead - kFinishRun - arcs;
     std::vector<float> weights;
     float total = 0;
     for (size_t i = 0; i < bends.size(); ++i)
@@ -69,11 +69,11 @@ std::vector<Segment> plan(const LevelSpec& spec, Dice& dice) {
 
 } // namespace
 
-Course makeCourse(const LevelSpec& spec) {
-    Dice dice(static_cast<uint64_t>(spec.seed()));
-    std::vector<Segment> segments = plan(spec, dice);
+Course makeCourse(const LevelSpec& level) {
+    Dice dice(static_cast<uint64_t>(level.seed()));
+    std::vector<Segment> segments = plan(level, dice);
 
-    const float a1 = spec.hills, a2 = spec.hills * 0.2f;
+    const float a1 = level.hills, a2 = level.hills * 0.2f;
     const float wave1 = dice.range(600, 900), wave2 = dice.range(260, 340);
     const float phase1 = dice.range(0, 2 * kPi), phase2 = dice.range(0, 2 * kPi);
     auto heightAt = [&](float s) {
@@ -118,7 +118,7 @@ Course makeCourse(const LevelSpec& spec) {
     }
     course.curve = game::RoadCurve(course.points, false);
     course.start = course.curve.pointDistance(course.gridPoint);
-    course.finish = course.start + spec.length;
+    course.finish = course.start + level.length;
     course.runOut = course.curve.length();
     return course;
 }

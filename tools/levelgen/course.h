@@ -33,7 +33,7 @@ struct Course {
     float runOut = 0;  // the road's end
 };
 
-Course makeCourse(const LevelSpec& spec);
+Course makeCourse(const LevelSpec& level);
 
 // A place on the course: the centre line at `distance`, moved `lateral` m across the surface (+ right) and
 // `height` m up from it.

@@ -20,13 +20,13 @@ struct Crossing {
 // A crossing near `fraction` of the course, on a straight stretch.
 bool findCrossing(LevelBuild& b, float fraction, Crossing& out) {
     const Course& c = b.course;
-    float target = c.start + b.spec.length * fraction;
+    float target = c.start + b.level.length * fraction;
     float s = -1;
     // As straight a stretch as there is near the target: a crossing on a bend is hard to see coming.
     for (float radius : {400.0f, 250.0f, 150.0f, 0.0f}) {
         auto straight = [&](float d) { return radius == 0 || sharpestBend(c, d, d + 60) < 1 / radius; };
         // Near the target first; anywhere only when nothing near is free.
-        float reach = radius == 0 ? 1e9f : b.spec.length * 0.12f;
+        float reach = radius == 0 ? 1e9f : b.level.length * 0.12f;
         s = b.slots.nearest(target - 30, std::max(c.start + 150, target - reach),
                             std::min(c.finish - 120, target + reach), 60, straight);
         if (s >= 0) break;
@@ -60,7 +60,7 @@ J crossRoad(LevelBuild& b, const std::string& name, const Crossing& x, float hal
         road["skirtDepth"] = 0.6;
         road["surfaceColor"] = "#6d6258";
     } else {
-        road["surfaceColor"] = hex(b.spec.theme->road);
+        road["surfaceColor"] = hex(b.level.theme->road);
     }
     addComponent(o, road);
     return o;
@@ -104,7 +104,7 @@ J railway(LevelBuild& b, J& group, int index, float fraction, float speed) {
     addChild(group, rails);
     std::string pathName = "Crossings/Railway path " + n;
     addChild(group, crossPath("Railway path " + n, x, half - 20, 0, -0.06f));
-    J train = instance("train", b.spec.number == 2 ? "Train" : "Train " + n,
+    J train = instance("train", b.level.number == 2 ? "Train" : "Train " + n,
                        x.centre - x.across * (half - 20) + Vec3(0, -0.06f, 0), {0, x.heading, 0});
     addComponent(train, J{{"type", "hoMove"}, {"pathContainer", pathName}, {"speed", speed}});
     return train;
@@ -115,7 +115,7 @@ J railway(LevelBuild& b, J& group, int index, float fraction, float speed) {
 J crossings(LevelBuild& b) {
     J group = object("Crossings");
     std::vector<J> movers;
-    if (b.spec.number == 2) {
+    if (b.level.number == 2) {
         struct Group {
             const char* name;
             const char* prefab;
@@ -149,7 +149,7 @@ J crossings(LevelBuild& b) {
         b.trafficSpeed = groups[0].speed;
         if (J t = railway(b, group, 1, 0.45f, 22); !t.is_null()) movers.push_back(t);
     }
-    if (b.spec.number == 3) {
+    if (b.level.number == 3) {
         if (J t = railway(b, group, 1, 0.35f, 20); !t.is_null()) movers.push_back(t);
         if (J t = railway(b, group, 2, 0.7f, 24); !t.is_null()) movers.push_back(t);
     }

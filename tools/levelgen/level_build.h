@@ -19,7 +19,7 @@ struct ExtraRoad {
 };
 
 struct LevelBuild {
-    const LevelSpec& spec;
+    const LevelSpec& level;
     Course course;
     Dice dice;
     Slots slots;
@@ -32,10 +32,10 @@ struct LevelBuild {
     float trafficSpeed = 0;
 
     LevelBuild(const LevelSpec& s)
-        : spec(s), course(makeCourse(s)), dice(static_cast<uint64_t>(s.seed()) + 7) {}
+        : level(s), course(makeCourse(s)), dice(static_cast<uint64_t>(s.seed()) + 7) {}
 
-    float width() const { return spec.width; }
-    float halfWidth() const { return spec.width / 2; }
+    float width() const { return level.width; }
+    float halfWidth() const { return level.width / 2; }
     // The ground the terrain component will make, for placing things on it.
     game::TerrainSettings terrainSettings() const;
     Vec3 terrainOrigin() const;

@@ -20,7 +20,7 @@ namespace tg::levelgen {
 namespace {
 
 J environment(const LevelBuild& b) {
-    const Theme& t = *b.spec.theme;
+    const Theme& t = *b.level.theme;
     J env = object("Environment");
     addComponent(env, J{{"type", "RenderSettings"},
                         {"fog", true},
@@ -36,7 +36,7 @@ J environment(const LevelBuild& b) {
 }
 
 J sun(const LevelBuild& b) {
-    const Theme& t = *b.spec.theme;
+    const Theme& t = *b.level.theme;
     J s = placed("Sun", Vec3(0.0f), t.sunRotation);
     s.erase("position");
     addComponent(s, J{{"type", "Light"},
@@ -50,7 +50,7 @@ J sun(const LevelBuild& b) {
 
 // Beside the opponent on the start line; in the knockout race behind the four riders.
 Place bikeStart(const LevelBuild& b) {
-    if (b.spec.number == 5) return placeOn(b.course, b.course.start - 12, 0, 0.6f);
+    if (b.level.number == 5) return placeOn(b.course, b.course.start - 12, 0, 0.6f);
     return placeOn(b.course, b.course.start, -b.width() / 4, 0.6f);
 }
 
@@ -60,7 +60,7 @@ J mainCamera(const LevelBuild& b) {
     addComponent(cam, J{{"type", "Camera"},
                         {"fieldOfView", 60},
                         {"nearClipPlane", 0.3},
-                        {"farClipPlane", b.spec.theme->fogEnd + 200}});
+                        {"farClipPlane", b.level.theme->fogEnd + 200}});
     addComponent(cam, J{{"type", "AudioListener"}});
     addComponent(cam, J{{"type", "BikeCamera"},
                         {"Bike1", kBike},
@@ -90,14 +90,14 @@ J road(const LevelBuild& b) {
     }
     r["width"] = b.width();
     r["segmentLength"] = 3;
-    if (b.spec.rails) r["rails"] = true;
-    r["surfaceColor"] = hex(b.spec.theme->road);
+    if (b.level.rails) r["rails"] = true;
+    r["surfaceColor"] = hex(b.level.theme->road);
     addComponent(o, r);
     return o;
 }
 
 J ground(const LevelBuild& b) {
-    const Theme& t = *b.spec.theme;
+    const Theme& t = *b.level.theme;
     game::TerrainSettings s = b.terrainSettings();
     J o = placed("Ground", b.terrainOrigin());
     o = tagged(o, "ground");
@@ -109,7 +109,7 @@ J ground(const LevelBuild& b) {
         dips.push_back(J{{"center", vec2(d.center.x, d.center.y)},
                          {"radius", round2(d.radius)},
                          {"depth", round2(d.depth)}});
-    J terrain{{"type", "Terrain"},      {"seed", b.spec.seed()},      {"size", vec2(s.size.x, s.size.y)},
+    J terrain{{"type", "Terrain"},      {"seed", b.level.seed()},      {"size", vec2(s.size.x, s.size.y)},
               {"cellSize", s.cellSize}, {"height", round2(s.height)}, {"featureSize", s.featureSize},
               {"roads", roads},         {"flatMargin", s.flatMargin}};
     if (!dips.empty()) terrain["dips"] = dips;
@@ -122,7 +122,7 @@ J ground(const LevelBuild& b) {
 }
 
 J scenery(const LevelBuild& b) {
-    const Theme& t = *b.spec.theme;
+    const Theme& t = *b.level.theme;
     float roadLength = b.course.runOut;
     const float band = 140;
     float hectares = 2 * band * roadLength / 10000;
@@ -131,7 +131,7 @@ J scenery(const LevelBuild& b) {
     J o = object("Scenery");
     addComponent(o, J{{"type", "Scenery"},
                       {"terrain", "Ground"},
-                      {"seed", b.spec.seed() + 1},
+                      {"seed", b.level.seed() + 1},
                       {"trees", trees},
                       {"rocks", std::max(20, trees / 3)},
                       {"buildings", buildings},
@@ -187,15 +187,15 @@ J opponents(LevelBuild& b) {
     };
     std::vector<Rider> riders;
     const float w = b.width();
-    if (b.spec.number == 5) {
+    if (b.level.number == 5) {
         const char* models[] = {"rider_red", "rider_blue", "rider_green", "rider_yellow"};
         const float lanes[] = {-0.34f, -0.12f, 0.12f, 0.34f};
         const float pace[] = {0.86f, 0.93f, 1.0f, 1.07f};
         for (int i = 0; i < 4; ++i)
             riders.push_back({"Opponent " + std::to_string(i + 1), models[i], lanes[i] * w,
-                              b.spec.opponentSpeed * pace[i]});
+                              b.level.opponentSpeed * pace[i]});
     } else {
-        riders.push_back({"Opponent", "rider_red", w / 4, b.spec.opponentSpeed});
+        riders.push_back({"Opponent", "rider_red", w / 4, b.level.opponentSpeed});
     }
     float pathLength = b.course.curve.length() - b.course.start;
     J group = J::array();
@@ -208,7 +208,7 @@ J opponents(LevelBuild& b) {
                           {"lookAhead", round2(std::max(0.0005f, 5 / pathLength) * 10000) / 10000}});
         addComponent(o, boxCollider({0.8f, 1.6f, 2}, {r.lane, 0.8f, 0}, true));
         addComponent(o, J{{"type", "opponentScript"}, {"destination", kDestination}});
-        if (b.spec.number == 5) addComponent(o, J{{"type", "knockout"}, {"bike", kBike}});
+        if (b.level.number == 5) addComponent(o, J{{"type", "knockout"}, {"bike", kBike}});
         addChild(o, instance(r.model, "Rider", {r.lane, 0, 0}));
         group.push_back(o);
         b.opponents.push_back(r.name);
@@ -238,9 +238,9 @@ J raceManager(const LevelBuild& b) {
 }
 
 J controller(const LevelBuild& b) {
-    const int level = b.spec.number;
+    const int level = b.level.number;
     J gm{{"type", "gameplay_manger"},
-         {"faketimer", b.spec.faketimer()},
+         {"faketimer", b.level.faketimer()},
          {"Waringgpannal", "Canvas/Waringgpannal"},
          {"cam3", "Finish/cam3"},
          {"adsorc", "Sounds/Coin"},
@@ -255,7 +255,7 @@ J controller(const LevelBuild& b) {
          {"Racemanager", "Racemanager"}};
     if (level == 6) gm["LapPanel3"] = "Canvas/LapPanel3";
     if (level == 5) gm["EliminateText"] = "Canvas/EliminateText";
-    gm["maximum_speed"] = round2(15 + b.spec.catchUp * b.enemySpeed);
+    gm["maximum_speed"] = round2(15 + b.level.catchUp * b.enemySpeed);
     if (b.traffic) {
         // Traffic ramps from its own pace (rate 1) to 30% faster over the race.
         gm["maximum_speed_2"] = round2(15 + 1.3f * b.trafficSpeed);
@@ -293,7 +293,7 @@ J playerBike(const LevelBuild& b) {
     addComponent(bike, J{{"type", "CheckpointController"}});
     addComponent(bike, J{{"type", "playerScript"}, {"destination", kDestination}});
     addComponent(bike, J{{"type", "BikeControl"}, {"Touch", hud::kLean}, {"activeControl", true}});
-    if (b.spec.number == 5) {
+    if (b.level.number == 5) {
         // The racer the knockout gates count: a trigger on the bike with its own tag.
         J racer = object("Racer");
         racer = tagged(racer, "MyPlayer");
@@ -338,7 +338,7 @@ J finish(const LevelBuild& b, const game::TerrainField& field) {
     addComponent(cam3, J{{"type", "Camera"},
                          {"fieldOfView", 55},
                          {"depth", 1},
-                         {"farClipPlane", b.spec.theme->fogEnd + 200}});
+                         {"farClipPlane", b.level.theme->fogEnd + 200}});
     addChild(o, cam3);
     Vec3 turnAt(w / 2 + 6, 4, -10);
     J rotationCam = placed("Rotationcam", turnAt, lookRotation(lookAt - turnAt));
@@ -346,7 +346,7 @@ J finish(const LevelBuild& b, const game::TerrainField& field) {
     addComponent(rotationCam, J{{"type", "Camera"},
                                 {"fieldOfView", 55},
                                 {"depth", 1},
-                                {"farClipPlane", b.spec.theme->fogEnd + 200}});
+                                {"farClipPlane", b.level.theme->fogEnd + 200}});
     addChild(o, rotationCam);
     addChild(o, placed("CamPos", {0, 4, -12}, {12, 0, 0}));
 
@@ -361,7 +361,7 @@ J finish(const LevelBuild& b, const game::TerrainField& field) {
 
 game::TerrainSettings LevelBuild::terrainSettings() const {
     game::TerrainSettings s;
-    s.seed = spec.seed();
+    s.seed = level.seed();
     Vec3 lo(1e9f), hi(-1e9f);
     for (const auto& p : course.points) {
         lo = glm::min(lo, p.position);
@@ -371,7 +371,7 @@ game::TerrainSettings LevelBuild::terrainSettings() const {
     s.size = {std::round(hi.x - lo.x + 2 * margin), std::round(hi.z - lo.z + 2 * margin)};
     s.cellSize = s.size.x * s.size.y > 1.5e6f ? 8 : 6;
     s.flatMargin = s.cellSize + 1;
-    s.height = spec.hills * 1.2f + 4;
+    s.height = level.hills * 1.2f + 4;
     s.featureSize = 140;
     s.dips = dips;
     return s;
@@ -388,14 +388,14 @@ Vec3 LevelBuild::terrainOrigin() const {
 
 game::TerrainField LevelBuild::terrainField() const {
     game::TerrainField field(terrainSettings(), terrainOrigin());
-    field.addRoad(course.curve, Mat4(1.0f), spec.width);
+    field.addRoad(course.curve, Mat4(1.0f), level.width);
     for (const auto& r : extraRoads)
         field.addRoad(r.curve, Mat4(1.0f), r.width);
     return field;
 }
 
-J makeLevelScene(const LevelSpec& spec) {
-    LevelBuild b(spec);
+J makeLevelScene(const LevelSpec& level) {
+    LevelBuild b(level);
     b.slots.take(0, b.course.start + 60);
     b.slots.take(b.course.finish - 40, b.course.runOut + 1);
 
@@ -430,9 +430,9 @@ J makeLevelScene(const LevelSpec& spec) {
     addComponent(finishCamera, J{{"type", "cam"}, {"cam1", "Main Camera"}, {"campos4", "Finish/CamPos"}});
     objects.push_back(finishCamera);
     HudOptions hud;
-    hud.level = spec.number;
+    hud.level = level.number;
     objects.push_back(makeCanvas(hud));
-    return J{{"scene", spec.sceneName()}, {"objects", objects}};
+    return J{{"scene", level.sceneName()}, {"objects", objects}};
 }
 
 } // namespace tg::levelgen

@@ -5,6 +5,6 @@
 
 namespace tg::levelgen {
 
-J makeLevelScene(const LevelSpec& spec);
+J makeLevelScene(const LevelSpec& level);
 
 } // namespace tg::levelgen

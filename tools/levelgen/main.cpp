@@ -46,12 +46,12 @@ int main(int argc, char** argv) {
     if (prefabs)
         for (const auto& [name, json] : tg::levelgen::allPrefabs())
             ok = write(root / "prefabs" / (name + ".json"), json) && ok;
-    for (const auto& spec : tg::levelgen::levelTable()) {
-        if (!only.empty() && std::find(only.begin(), only.end(), spec.number) == only.end()) continue;
-        ok = write(root / "scenes" / (spec.sceneName() + ".json"), tg::levelgen::makeLevelScene(spec)) && ok;
+    for (const auto& level : tg::levelgen::levelTable()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), level.number) == only.end()) continue;
+        ok = write(root / "scenes" / (level.sceneName() + ".json"), tg::levelgen::makeLevelScene(level)) && ok;
         std::printf("%s: %.0f m, %d bends, opponent %.1f m/s, catch-up to x%.2f, %.0f s\n",
-                    spec.sceneName().c_str(), spec.length, spec.bends, spec.opponentSpeed, spec.catchUp,
-                    spec.faketimer());
+                    level.sceneName().c_str(), level.length, level.bends, level.opponentSpeed, level.catchUp,
+                    level.faketimer());
     }
     return ok ? 0 : 1;
 }

@@ -26,13 +26,13 @@ float nearFree(const LevelBuild& b, float target, float from, float to, float le
 
 J lapLines(LevelBuild& b) {
     std::vector<std::pair<const char*, float>> lines;
-    if (b.spec.number == 4) lines = {{"1stLap", 0.3f}, {"2ndLap", 0.6f}, {"3rdLap", 0.9f}};
-    if (b.spec.number == 5) lines = {{"1stLap", 0.25f}, {"2ndLap", 0.5f}, {"3rdLap", 0.75f}};
-    if (b.spec.number == 6)
+    if (b.level.number == 4) lines = {{"1stLap", 0.3f}, {"2ndLap", 0.6f}, {"3rdLap", 0.9f}};
+    if (b.level.number == 5) lines = {{"1stLap", 0.25f}, {"2ndLap", 0.5f}, {"3rdLap", 0.75f}};
+    if (b.level.number == 6)
         lines = {{"6th_Lvl_Lap1", 0.33f}, {"6th_Lvl_Lap2", 0.66f}, {"6th_Lvl_Lap3", 0.9f}};
     J group = object("Lap lines");
     for (auto [tag, at] : lines) {
-        float s = b.course.start + b.spec.length * at;
+        float s = b.course.start + b.level.length * at;
         Place p = placeOn(b.course, s);
         J gate = instance("lap_gate", tag, p.position, {0, p.rotation.y, 0});
         gate = tagged(gate, tag);
@@ -46,9 +46,9 @@ J lapLines(LevelBuild& b) {
 J checkpoints(LevelBuild& b) {
     J group = object("Checkpoints");
     const Course& c = b.course;
-    int n = b.spec.checkpoints;
+    int n = b.level.checkpoints;
     for (int i = 1; i <= n; ++i) {
-        float target = c.start + b.spec.length * static_cast<float>(i) / static_cast<float>(n + 1);
+        float target = c.start + b.level.length * static_cast<float>(i) / static_cast<float>(n + 1);
         float s = nearFree(b, target - 8, c.start + 100, c.finish - 60, 16, [](float) { return true; });
         if (s < 0) continue;
         s += 8;
@@ -70,13 +70,13 @@ J coin(const LevelBuild& b, const std::string& name, float s, float lateral, flo
 J ramps(LevelBuild& b, J& coins, int& coinCount) {
     J group = object("Ramps");
     const Course& c = b.course;
-    for (int r = 0; r < b.spec.ramps; ++r) {
-        float target = c.start + b.spec.length * (r + 0.5f) / static_cast<float>(b.spec.ramps);
+    for (int r = 0; r < b.level.ramps; ++r) {
+        float target = c.start + b.level.length * (r + 0.5f) / static_cast<float>(b.level.ramps);
         float s = -1;
         // A ramp wants a straight run-up and landing.
         for (float radius : {450.0f, 250.0f, 0.0f}) {
             auto straight = [&](float d) { return radius == 0 || sharpestBend(c, d, d + 70) < 1 / radius; };
-            float reach = radius == 0 ? 1e9f : b.spec.length * 0.5f / b.spec.ramps;
+            float reach = radius == 0 ? 1e9f : b.level.length * 0.5f / b.level.ramps;
             s = b.slots.nearest(target, std::max(c.start + 150, target - reach),
                                 std::min(c.finish - 150, target + reach), 70, straight);
             if (s >= 0) break;
@@ -102,8 +102,8 @@ J ramps(LevelBuild& b, J& coins, int& coinCount) {
 J boosters(LevelBuild& b) {
     J group = object("Boosters");
     const Course& c = b.course;
-    for (int i = 0; i < b.spec.boosters; ++i) {
-        float target = c.start + b.spec.length * (i + 0.7f) / static_cast<float>(b.spec.boosters + 0.5f);
+    for (int i = 0; i < b.level.boosters; ++i) {
+        float target = c.start + b.level.length * (i + 0.7f) / static_cast<float>(b.level.boosters + 0.5f);
         float s = nearFree(b, target, c.start + 80, c.finish - 80, 20, [](float) { return true; });
         if (s < 0) continue;
         b.slots.take(s, s + 20);
@@ -116,9 +116,9 @@ J boosters(LevelBuild& b) {
 
 void coinLines(LevelBuild& b, J& coins, int& coinCount) {
     const Course& c = b.course;
-    for (int i = 0; i < b.spec.coinLines; ++i) {
+    for (int i = 0; i < b.level.coinLines; ++i) {
         float target =
-            c.start + 60 + (b.spec.length - 120) * (i + 0.3f) / static_cast<float>(b.spec.coinLines);
+            c.start + 60 + (b.level.length - 120) * (i + 0.3f) / static_cast<float>(b.level.coinLines);
         int count = 6 + b.dice.below(3);
         float span = 6.0f * (count - 1) + 10;
         float s = nearFree(b, target, c.start + 60, c.finish - 40, span, [](float) { return true; });
@@ -136,12 +136,12 @@ void coinLines(LevelBuild& b, J& coins, int& coinCount) {
 J hollows(LevelBuild& b) {
     J group = object("Hazards");
     const Course& c = b.course;
-    const bool water = b.spec.theme->water;
+    const bool water = b.level.theme->water;
     game::TerrainField natural(b.terrainSettings(), b.terrainOrigin()); // no roads, no dips yet
-    for (int i = 0; i < b.spec.hollows; ++i) {
-        float target = c.start + b.spec.length * (i + 0.6f) / static_cast<float>(b.spec.hollows + 0.5f);
+    for (int i = 0; i < b.level.hollows; ++i) {
+        float target = c.start + b.level.length * (i + 0.6f) / static_cast<float>(b.level.hollows + 0.5f);
         auto bend = [&](float d) {
-            return std::abs(c.curve.curvatureAt(d + 20)) > 1.0f / (b.spec.minRadius * 2.2f);
+            return std::abs(c.curve.curvatureAt(d + 20)) > 1.0f / (b.level.minRadius * 2.2f);
         };
         float s = nearFree(b, target, c.start + 200, c.finish - 100, 40, bend);
         if (s < 0) continue;
