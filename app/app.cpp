@@ -59,6 +59,9 @@ int run(int argc, char** argv) {
     cli.add_option("--dump-state", o.dumpState, "Write the state dump (JSON) at the end");
     cli.add_option("--log", o.logFile, "Copy the log to a file");
     cli.add_option("--data-dir", o.dataDir, "Where the save store lives");
+    cli.add_flag("--autopilot", o.autopilot, "Let the autopilot ride the level the run starts in");
+    cli.add_flag("--benchmark", o.benchmark,
+                 "Ride the level with the autopilot headless, as fast as it goes, and print one JSON line");
 
     std::vector<std::string> saveArgs;
     CLI::App* save = cli.add_subcommand("save", "Show or change the save store");

@@ -21,6 +21,8 @@ struct Options {
     bool fullscreen = false;
     bool gles = false;
     bool vsync = true;
+    bool autopilot = false; // the autopilot rides the level (windowed or headless)
+    bool benchmark = false; // headless autopilot run as fast as it goes, ending with one JSON line
 };
 
 } // namespace tg::app

@@ -1,16 +1,17 @@
 #include "app/session.h"
 
+#include "app/autopilot_run.h"
 #include "app/window_run.h"
 #include "engine/audio/audio_classes.h"
 #include "engine/audio/audio_service.h"
 #include "engine/content/state_dump.h"
 #include "engine/core/log.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/physics_classes.h"
+#include "engine/physics/physics_service.h"
 #include "engine/platform/ads_service.h"
 #include "engine/platform/ads_settings.h"
 #include "engine/platform/platform_service.h"
-#include "engine/physics/physics_classes.h"
-#include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/render_classes.h"
@@ -18,6 +19,7 @@
 #include "engine/tween/tween_service.h"
 #include "engine/ui/ui_classes.h"
 #include "engine/ui/ui_service.h"
+#include "game/autopilot/autopilot.h"
 #include "game/register.h"
 #include "game/ui/store_pages.h"
 
@@ -99,6 +101,8 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
         s->input_->setReplay(std::move(*events));
     }
     if (!o.record.empty()) s->input_->startRecording(o.record);
+    // Right after the input service: it queues for the next frame what it read after this one's steps.
+    if (o.autopilot || o.benchmark) rt.addService(std::make_unique<game::Autopilot>());
     s->ui_ = &rt.addService(std::make_unique<UiService>(rt));
     s->ui_->setInput(&s->input_->state());
     rt.addService(std::make_unique<TweenService>());
@@ -141,6 +145,7 @@ int Session::finish() {
 
 int runGame(const Options& o) {
     if (!o.logFile.empty()) log::openFile(o.logFile);
+    if (o.benchmark) return runBenchmark(o);
     return o.headless ? runHeadless(o) : runWindowed(o);
 }
 

@@ -1,0 +1,114 @@
+#include "app/autopilot_run.h"
+
+#include "app/session.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/render/null_renderer.h"
+#include "game/level/gameplay_manger.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace tg::app {
+
+namespace {
+
+using game::gameplay_manger;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kNoLimitSeconds = 600; // game seconds allowed when the level has no race controller
+constexpr double kLimitSlack = 30;      // past the level's own clock, for the countdown and the finish
+
+bool panelShowing(const ObjectRef& panel) {
+    GameObject* p = panel.get();
+    return p && p->showing();
+}
+
+const char* outcomeNow() {
+    gameplay_manger* g = gameplay_manger::instance.get();
+    if (gameplay_manger::isComplete || (g && panelShowing(g->complete_pnl))) return "completed";
+    if (gameplay_manger::isFailed || (g && panelShowing(g->fail_pnl))) return "failed";
+    return nullptr;
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<size_t>(std::lround(q * static_cast<double>(v.size() - 1)));
+    return v[i];
+}
+
+double peakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+}
+
+} // namespace
+
+int runBenchmark(const Options& options) {
+    Options o = options;
+    o.headless = true;
+    auto session = Session::open(o, {std::make_unique<NullRenderer>(), false});
+    if (!session) return 2;
+    Runtime& rt = session->runtime();
+
+    const int extraFrames = static_cast<int>(std::ceil(1.0 / o.dt));
+    const int frameCap = o.frames.value_or(1000000000);
+    const std::string scene = rt.sceneName();
+    std::vector<double> frameMs;
+    frameMs.reserve(1 << 16);
+    const char* outcome = nullptr;
+    int after = -1; // frames still to run once the outcome is known
+    const auto start = Clock::now();
+    int frames = 0;
+    while (frames < frameCap && !rt.quitRequested() && after != 0) {
+        const auto t0 = Clock::now();
+        rt.frame(o.dt);
+        frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ++frames;
+        if (after > 0) {
+            --after;
+            continue;
+        }
+        if ((outcome = outcomeNow())) {
+            after = extraFrames;
+            continue;
+        }
+        gameplay_manger* g = gameplay_manger::instance.get();
+        const double limit = g ? g->faketimer + kLimitSlack : kNoLimitSeconds;
+        if (rt.levelTime() > limit) {
+            outcome = "timeout";
+            after = extraFrames;
+        }
+    }
+    if (!outcome) outcome = outcomeNow();
+    if (!outcome) outcome = "timeout";
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double game = rt.levelTime();
+
+    nlohmann::ordered_json line = {
+        {"scene", scene},
+        {"frames", frames},
+        {"game_seconds", game},
+        {"wall_seconds", wall},
+        {"realtime_ratio", wall > 0 ? game / wall : 0.0},
+        {"frame_ms_median", percentile(frameMs, 0.5)},
+        {"frame_ms_p99", percentile(frameMs, 0.99)},
+        {"peak_rss_mb", peakRssMb()},
+        {"outcome", outcome},
+    };
+    log::linef("benchmark of {}: {}", scene, outcome);
+    std::printf("%s\n", line.dump().c_str());
+    std::fflush(stdout);
+    session->finish();
+    return 0;
+}
+
+} // namespace tg::app

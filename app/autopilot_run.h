@@ -1,0 +1,14 @@
+#pragma once
+// The benchmark run: the autopilot rides the level headless at the fixed frame time, as fast as the machine
+// goes, and the run ends with one JSON line of figures on standard output.
+#include "app/options.h"
+
+namespace tg::app {
+
+// Until the completion or failure panel shows (or the level's time limit passes), then one more second.
+// Prints {"scene", "frames", "game_seconds", "wall_seconds", "realtime_ratio", "frame_ms_median",
+// "frame_ms_p99", "peak_rss_mb", "outcome"}; outcome is "completed", "failed" or "timeout". Returns 0, or
+// 2 when the content cannot be loaded.
+int runBenchmark(const Options& options);
+
+} // namespace tg::app
