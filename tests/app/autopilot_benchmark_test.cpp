@@ -1,0 +1,72 @@
+// The benchmark run as the command line gives it: one JSON line of figures on standard output.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+};
+
+RunResult twistgrip(const std::string& args) {
+    RunResult r;
+    const std::string cmd = std::string(TWISTGRIP_BINARY) + " " + args + " 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct AutopilotBenchmark : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tg-bench-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    nlohmann::json line(const std::string& args) {
+        const RunResult r = twistgrip(args + " --data-dir " + (dir / "data").string());
+        EXPECT_EQ(r.code, 0);
+        EXPECT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line expected:\n" << r.out;
+        auto j = nlohmann::json::parse(r.out, nullptr, false);
+        EXPECT_TRUE(j.is_object()) << r.out;
+        return j.is_object() ? j : nlohmann::json::object();
+    }
+};
+
+} // namespace
+
+TEST_F(AutopilotBenchmark, RidesLevel1ToTheCompletionPanel) {
+    const auto j = line("--headless --scene level1 --benchmark");
+    for (const char* key : {"scene", "frames", "game_seconds", "wall_seconds", "realtime_ratio",
+                            "frame_ms_median", "frame_ms_p99", "peak_rss_mb", "outcome"})
+        EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j.value("scene", ""), "level1");
+    EXPECT_EQ(j.value("outcome", ""), "completed");
+    EXPECT_GT(j.value("frames", 0), 60);
+    EXPECT_GT(j.value("game_seconds", 0.0), 1.0);
+    EXPECT_GT(j.value("peak_rss_mb", 0.0), 1.0);
+    EXPECT_LE(j.value("frame_ms_median", 0.0), j.value("frame_ms_p99", 0.0));
+}
+
+// A frame cap ends the run early: no panel yet, so the outcome is a timeout, and still one line.
+TEST_F(AutopilotBenchmark, AFrameCapEndsInATimeout) {
+    const auto j = line("--headless --scene level1 --benchmark --frames 30");
+    EXPECT_EQ(j.value("frames", 0), 30);
+    EXPECT_EQ(j.value("outcome", ""), "timeout");
+}
