@@ -4,7 +4,10 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/render/null_renderer.h"
+#include "game/autopilot/autopilot.h"
+#include "game/bike/bike_control.h"
 #include "game/level/gameplay_manger.h"
+#include "game/track/road_spline.h"
 
 #include <nlohmann/json.hpp>
 
@@ -104,7 +107,17 @@ int runBenchmark(const Options& options) {
         {"peak_rss_mb", peakRssMb()},
         {"outcome", outcome},
     };
-    log::linef("benchmark of {}: {}", scene, outcome);
+    // Where it ended, so a failure can be told apart: the clock ran out, or the bike stopped short.
+    float along = 0, length = 0, shown = 0;
+    if (GameObject* bike = rt.findWithTag("Mypalyer")) {
+        if (game::RoadSpline* road = game::Autopilot::findRoad(rt)) {
+            along = road->nearestPoint(bike->position()).distance;
+            length = road->totalLength();
+        }
+        if (auto* control = bike->getComponent<game::BikeControl>()) shown = control->speed;
+    }
+    log::linef("benchmark of {}: {}, {:.1f} s left on the clock, {:.0f} m of {:.0f} m of road, speed {:.0f}",
+               scene, outcome, gameplay_manger::timer, along, length, shown);
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
     session->finish();

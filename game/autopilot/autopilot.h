@@ -20,7 +20,7 @@ struct AutopilotSettings {
     float lookAheadBase = 8;        // m of look-ahead standing still
     float lookAheadPerSpeed = 0.6f; // s: extra look-ahead per m/s of body speed
     float steerGain = 2.5f;         // axis units per radian of heading error
-    float lateralGrip = 7;          // m/s² of cornering the bike is trusted with
+    float lateralGrip = 8;          // m/s² of cornering the bike is trusted with
     float brakeMargin = 1.4f;       // brake when the bend asks more than grip × this; ease off above grip
     float previewSeconds = 2.0f;    // how far ahead (at the current speed) bends are looked for, s
 };
