@@ -1,67 +1,18 @@
 #include "engine/input/input_sdl.h"
 #include "engine/input/replay.h"
+#include "tests/engine/input/sdl_events.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace tg;
+using namespace tg::testing;
 
 namespace {
 
 TimedEvent at(double time, const char* key) {
     return {time, KeyEvent{key, true}};
-}
-
-SDL_Event key(Uint32 type, SDL_Keycode k) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = k;
-    return e;
-}
-SDL_Event button(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-SDL_Event motion(int x, int y, int xrel, int yrel) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = xrel;
-    e.motion.yrel = yrel;
-    return e;
-}
-SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-SDL_Event stick(SDL_GameControllerAxis axis, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = static_cast<Uint8>(axis);
-    e.caxis.value = value;
-    return e;
-}
-SDL_Event pad(Uint32 type, SDL_GameControllerButton b) {
-    SDL_Event e{};
-    e.type = type;
-    e.cbutton.button = static_cast<Uint8>(b);
-    return e;
-}
-SDL_Event focusLost() {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    return e;
 }
 
 struct Frame {
@@ -75,26 +26,31 @@ std::vector<Frame> session() {
     auto add = [&](float dt, std::vector<SDL_Event> events = {}) {
         frames.push_back({dt, std::move(events)});
     };
-    add(1 / 60.0f, {motion(100, 100, 3, 1), motion(104, 101, 4, 1), key(SDL_KEYDOWN, SDLK_RIGHT)});
+    add(1 / 60.0f,
+        {mouseMotion(100, 100, 3, 1), mouseMotion(104, 101, 4, 1), keyEvent(SDL_KEYDOWN, SDLK_RIGHT)});
     for (int i = 0; i < 5; ++i)
         add(i % 2 ? 1 / 30.0f : 0.0173f);
-    add(1 / 60.0f, {key(SDL_KEYDOWN, SDLK_a), key(SDL_KEYUP, SDLK_RIGHT)}); // snaps the other way
-    add(1 / 60.0f, {key(SDL_KEYDOWN, SDLK_SPACE), key(SDL_KEYDOWN, SDLK_LSHIFT), key(SDL_KEYDOWN, SDLK_w)});
-    add(1 / 60.0f, {key(SDL_KEYUP, SDLK_a), key(SDL_KEYUP, SDLK_SPACE)});
-    add(1 / 60.0f, {button(SDL_MOUSEBUTTONDOWN, 640, 360)});
-    add(1 / 60.0f, {motion(650, 360, 10, 0), motion(663, 355, 13, -5)});
+    add(1 / 60.0f, {keyEvent(SDL_KEYDOWN, SDLK_a), keyEvent(SDL_KEYUP, SDLK_RIGHT)}); // snaps the other way
+    add(1 / 60.0f, {keyEvent(SDL_KEYDOWN, SDLK_SPACE), keyEvent(SDL_KEYDOWN, SDLK_LSHIFT),
+                    keyEvent(SDL_KEYDOWN, SDLK_w)});
+    add(1 / 60.0f, {keyEvent(SDL_KEYUP, SDLK_a), keyEvent(SDL_KEYUP, SDLK_SPACE)});
+    add(1 / 60.0f, {mouseButton(SDL_MOUSEBUTTONDOWN, 640, 360)});
+    add(1 / 60.0f, {mouseMotion(650, 360, 10, 0), mouseMotion(663, 355, 13, -5)});
     add(1 / 60.0f);
-    add(1 / 60.0f, {button(SDL_MOUSEBUTTONUP, 700, 350), finger(SDL_FINGERDOWN, 42, 0.2f, 0.8f)});
-    add(1 / 60.0f, {button(SDL_MOUSEBUTTONDOWN, 10, 10), button(SDL_MOUSEBUTTONUP, 12, 10)}); // a click
+    add(1 / 60.0f, {mouseButton(SDL_MOUSEBUTTONUP, 700, 350), finger(SDL_FINGERDOWN, 42, 0.2f, 0.8f)});
+    add(1 / 60.0f,
+        {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), mouseButton(SDL_MOUSEBUTTONUP, 12, 10)}); // a click
     add(1 / 60.0f, {finger(SDL_FINGERMOTION, 42, 0.25f, 0.8f), finger(SDL_FINGERMOTION, 42, 0.3f, 0.7f)});
-    add(1 / 60.0f, {stick(SDL_CONTROLLER_AXIS_LEFTX, -20000), stick(SDL_CONTROLLER_AXIS_LEFTX, -31000),
-                    stick(SDL_CONTROLLER_AXIS_LEFTY, -12000), stick(SDL_CONTROLLER_AXIS_RIGHTX, 9000),
-                    stick(SDL_CONTROLLER_AXIS_RIGHTX, 15000)});
-    add(1 / 60.0f, {pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), key(SDL_KEYDOWN, SDLK_l)});
+    add(1 / 60.0f,
+        {controllerAxis(SDL_CONTROLLER_AXIS_LEFTX, -20000), controllerAxis(SDL_CONTROLLER_AXIS_LEFTX, -31000),
+         controllerAxis(SDL_CONTROLLER_AXIS_LEFTY, -12000), controllerAxis(SDL_CONTROLLER_AXIS_RIGHTX, 9000),
+         controllerAxis(SDL_CONTROLLER_AXIS_RIGHTX, 15000)});
+    add(1 / 60.0f,
+        {controllerButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), keyEvent(SDL_KEYDOWN, SDLK_l)});
     for (int i = 0; i < 4; ++i)
         add(1 / 60.0f);
-    add(1 / 60.0f, {finger(SDL_FINGERUP, 42, 0.3f, 0.7f), stick(SDL_CONTROLLER_AXIS_LEFTX, 0),
-                    key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_ESCAPE)});
+    add(1 / 60.0f, {finger(SDL_FINGERUP, 42, 0.3f, 0.7f), controllerAxis(SDL_CONTROLLER_AXIS_LEFTX, 0),
+                    keyEvent(SDL_KEYDOWN, SDLK_ESCAPE), keyEvent(SDL_KEYUP, SDLK_ESCAPE)});
     add(1 / 60.0f, {focusLost()}); // lets go of w, shift, l, the pad's A and its sticks
     for (int i = 0; i < 25; ++i)
         add(1 / 60.0f);
