@@ -180,8 +180,9 @@ public:
     float steerAmount = 0;              // from the chase camera; not read by the drive
     std::vector<WheelComponent> wheels; // [0] front, [1] rear
     // Desktop switch, on in desktop builds: in the touch and tilt modes the keyboard or a controller also
-    // rides the bike: "Horizontal", while held, steers in place of the lean buttons or the tilt, and
-    // "Vertical" takes the place of the pedals while both are up.
+    // rides the bike: "Horizontal", while held, steers in place of the lean buttons or the tilt,
+    // "Vertical" takes the place of the pedals while both are up, and "Jump" and the shift keys press the
+    // hand-brake and boost buttons.
     // So a level reached through the menu (which chooses touch) can be ridden without a touch screen.
     bool desktopSteering = kDesktopPlatform;
 
@@ -236,6 +237,10 @@ private:
     const InputState* input() const;
     // The pedal value, or on the desktop with both pedals up the "Vertical" axis.
     float desktopPedal(float pedal, const InputState* in) const;
+    // On the desktop, "Jump" and the shift keys press the hand-brake and boost buttons.
+    void desktopButtons(const InputState* in);
+    bool deskHandBrake_ = false; // last seen state of those keys
+    bool deskBoost_ = false;
     InputService* inputService_ = nullptr;
     // A missing reference: one line naming it, once per field.
     void missing(const char* field);

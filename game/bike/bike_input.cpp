@@ -16,6 +16,16 @@ float BikeControl::desktopPedal(float pedal, const InputState* in) const {
     return in->getAxis("Vertical");
 }
 
+void BikeControl::desktopButtons(const InputState* in) {
+    if (!desktopSteering || !in) return;
+    // Only a change of a key writes, the way the on-screen buttons write on press and release, so a
+    // key at rest never cancels a button held on the screen or a booster's boost.
+    const bool handBrake = in->getButton("Jump");
+    const bool boost = in->getKey("left shift") || in->getKey("right shift");
+    if (handBrake != deskHandBrake_) brake = deskHandBrake_ = handBrake;
+    if (boost != deskBoost_) shift = deskBoost_ = boost;
+}
+
 const InputState* BikeControl::input() const {
     return inputService_ ? &inputService_->state() : nullptr;
 }
@@ -50,12 +60,14 @@ void BikeControl::readInput() {
     case ControlMode::tilt:
         // Brake and boost stay as the on-screen buttons left them.
         accel = desktopPedal(pedal, in);
+        desktopButtons(in);
         // A held key or stick steers in place of the tilt: stacking both steps would cap the lean at one
         // step.
         steer = moveTowards(steer, desk ? horizontal : (in ? in->acceleration().x : 0.0f), kSteerStep);
         return;
     case ControlMode::touch:
         accel = desktopPedal(pedal, in);
+        desktopButtons(in);
         if (desk) {
             steer = moveTowards(steer, horizontal, kSteerStep); // in place of the lean buttons, as above
         } else if (!leftShiftOrRightShift) {

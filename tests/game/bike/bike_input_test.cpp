@@ -105,6 +105,28 @@ TEST_F(BikeUnit, OnTheDesktopTheVerticalAxisRidesWhileBothPedalsAreUp) {
     EXPECT_EQ(b->accel, 0) << "a phone reads only the pedals";
 }
 
+// The keys press the buttons on a change only: a key at rest leaves the screen's buttons alone.
+TEST_F(BikeUnit, OnTheDesktopTheJumpAndShiftKeysPressTheHandBrakeAndBoostButtons) {
+    b->controlMode = ControlMode::touch;
+    b->desktopSteering = true;
+    b->brake = true; // held on the screen
+    b->shift = true; // a booster's boost
+    steps(2);
+    EXPECT_TRUE(b->brake);
+    EXPECT_TRUE(b->shift);
+    b->brake = b->shift = false;
+    key("space", true);
+    key("left shift", true);
+    steps(1);
+    EXPECT_TRUE(b->brake);
+    EXPECT_TRUE(b->shift);
+    key("space", false);
+    key("left shift", false);
+    steps(1);
+    EXPECT_FALSE(b->brake);
+    EXPECT_FALSE(b->shift);
+}
+
 // The desktop's steering takes the place of the phone's for the step, so a held key leans all the way and
 // the lean buttons still work while no key is held.
 TEST_F(BikeUnit, OnTheDesktopAHeldKeySteersInPlaceOfTheLeanButtonsOrTheTilt) {
