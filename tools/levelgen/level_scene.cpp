@@ -109,7 +109,7 @@ J ground(const LevelBuild& b) {
         dips.push_back(J{{"center", vec2(d.center.x, d.center.y)},
                          {"radius", round2(d.radius)},
                          {"depth", round2(d.depth)}});
-    J terrain{{"type", "Terrain"},      {"seed", b.level.seed()},      {"size", vec2(s.size.x, s.size.y)},
+    J terrain{{"type", "Terrain"},      {"seed", b.level.seed()},     {"size", vec2(s.size.x, s.size.y)},
               {"cellSize", s.cellSize}, {"height", round2(s.height)}, {"featureSize", s.featureSize},
               {"roads", roads},         {"flatMargin", s.flatMargin}};
     if (!dips.empty()) terrain["dips"] = dips;
@@ -287,6 +287,9 @@ J controller(const LevelBuild& b) {
 J playerBike(const LevelBuild& b) {
     Place p = bikeStart(b);
     J bike = instance("bike_1", kBike, p.position, {0, p.rotation.y, 0});
+    // The bike chosen in the garage; the three share the object names the scene refers to.
+    bike["prefabChoice"] =
+        J{{"key", "Bike"}, {"prefabs", {{"1", "bike_1"}, {"2", "bike_2"}, {"3", "bike_3"}}}};
     bike = tagged(bike, "Mypalyer");
     addComponent(bike, J{{"type", "AudioSource"}, {"clip", "music_race"}, {"loop", true}, {"volume", 0.5}});
     addComponent(bike, controller(b));
