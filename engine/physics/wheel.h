@@ -44,6 +44,10 @@ struct WheelSettings {
     FrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
     FrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
     LayerMask layerMask = kAllLayers; // what the suspension ray can stand on (triggers never)
+    // Anti-lock brakes: on the ground the brake slows the wheel only down to the forward friction's
+    // extremum slip, so a hard stop uses the peak grip instead of sliding at the asymptote. Near standstill
+    // (below extremumSlip m/s) the wheel still locks and holds. Usual false; the bike sets it.
+    bool antiLock = false;
 };
 
 // The ground under a wheel after the last step.

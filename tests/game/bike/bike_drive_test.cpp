@@ -92,13 +92,17 @@ class TorqueRules : public BikeUnit, public ::testing::WithParamInterface<Torque
 TEST_P(TorqueRules, DrivenWheel) {
     const TorqueCase& c = GetParam();
     b->bikeSetting.automaticGear = false;
+    // The wheels take up the road speed first: a parked wheel held by its brake reads exactly 0 rpm, which
+    // no wanted rpm is below.
+    setSpeed(c.speed);
+    steps(3);
+    setSpeed(c.speed);
     b->currentGear = c.gear;
     b->NeutralGear = c.neutral;
     b->accel = c.accel;
     b->brake = c.brake;
     b->Backward = false;
     rear().motorTorque = 0;
-    setSpeed(c.speed);
     drive();
     if (c.driven) {
         EXPECT_NE(rear().motorTorque, 0);

@@ -89,9 +89,9 @@ TEST_F(BikeRide, HandsOffItHoldsAStraightLineAfterAYawKick) {
     EXPECT_LT(std::fabs(body->angularVelocity().y), 0.01f);
 }
 
-// The brake pedal locks both wheels, so the stop is bounded by the sliding grip (forward friction asymptote
-// 0.5): 4.9 m/s², 7.6 s from 100. The goal of 5 s needs more than the tyres' own values give.
-TEST_F(BikeRide, BrakePedalStopsItFrom100AtTheSlidingGripOfTheTyres) {
+// The anti-lock brakes hold both tyres at their peak slip (grip 1.0, about 9.8 m/s²); locked wheels would
+// slide at the asymptote grip 0.5 and need 7.6 s.
+TEST_F(BikeRide, BrakePedalStopsItFrom100WithinFiveSeconds) {
     key("up", true);
     stepUntil(14, [&] { return b->speed >= 100; });
     key("up", false);
@@ -100,8 +100,7 @@ TEST_F(BikeRide, BrakePedalStopsItFrom100AtTheSlidingGripOfTheTyres) {
     const float t = stepUntil(12, [&] { return b->speed < 1; });
     figure("seconds from 100 to a stop", t);
     figure("mean deceleration m/s2", v0 / t);
-    EXPECT_LT(t, 8.0f);
-    EXPECT_GT(v0 / t, 4.6f);
+    EXPECT_LT(t, 5.0f);
     EXPECT_NEAR(lateral(), 0, 0.05f) << "straight under braking";
 }
 
