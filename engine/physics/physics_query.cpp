@@ -327,7 +327,7 @@ Vec3 World::wheelCentre(WheelHandle h) const {
     if (!w) return Vec3(0.0f);
     const BodyRecord& b = impl_->bodies.items[w->body];
     WheelRay ray = wheelRay(w->state, fromBt(impl_->originTransform(b)));
-    return ray.origin + ray.direction * w->state.extension;
+    return ray.origin + ray.direction * (ray.lift + w->state.extension);
 }
 
 } // namespace tg::physics

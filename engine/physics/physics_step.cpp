@@ -12,6 +12,8 @@ namespace {
 
 // A solid contact counts from this separation down (Bullet keeps points a little apart as well).
 constexpr float kContactSlop = 0.005f;
+// m; a body's path between two steps shorter than this is not swept (a body at rest).
+constexpr float kSweepFrom = 0.001f;
 
 glm::mat3 toGlm(const btMatrix3x3& m) {
     glm::mat3 r;
@@ -81,7 +83,7 @@ void World::Impl::stepWheels(BodyRecord& b, float dt) {
         WheelGround g;
         if (std::optional<RayHit> hit = castRay(q)) {
             g.hit = true;
-            g.distance = hit->distance;
+            g.distance = hit->distance - ray.lift;
             g.point = hit->point;
             g.normal = hit->normal;
             g.collider = hit->collider;
@@ -115,8 +117,8 @@ void World::Impl::stepWheels(BodyRecord& b, float dt) {
 // upright about its origin sinks its frame into the road. So the centre of a body's bounding box may not
 // cross a static surface between the ends of two steps. Where its path meets one, the box is set back
 // against the surface, keeping its motion along it, and the speed into the surface goes (a landing that
-// does not bounce). Paths shorter than the box's smallest half-size are left to Bullet, which cannot miss
-// them; a teleport starts a new path.
+// does not bounce). Even a slow path is checked: a box already pressed deep into a mesh (the airborne push
+// is 7 g) is pushed on through it by Bullet. A teleport starts a new path.
 void World::Impl::keepOutOfStatics(BodyRecord& b) {
     if (!b.compound || b.compound->getNumChildShapes() == 0) return;
     btVector3 lo, hi;
@@ -130,7 +132,7 @@ void World::Impl::keepOutOfStatics(BodyRecord& b) {
     b.sweepValid = std::isfinite(glm::dot(to, to));
     const Vec3 motion = to - from;
     const float length = glm::length(motion);
-    if (!valid || !(length > std::min({half.x, half.y, half.z})) || !std::isfinite(length)) return;
+    if (!valid || !(length > kSweepFrom) || !std::isfinite(length)) return;
     RayQuery q;
     q.origin = from;
     q.direction = motion;

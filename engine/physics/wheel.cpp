@@ -293,9 +293,10 @@ float WheelState::rpm() const {
 
 WheelRay wheelRay(const WheelState& wheel, const Pose& bodyPose) {
     WheelRay r;
-    r.origin = bodyPose.position + bodyPose.rotation * wheel.settings.localPosition;
     r.direction = -(bodyPose.rotation * Vec3(0, 1, 0));
-    r.length = std::max(wheel.settings.suspensionDistance, 0.0f) + std::max(wheel.settings.radius, 0.01f);
+    r.lift = std::max(wheel.settings.radius, 0.01f);
+    r.origin = bodyPose.position + bodyPose.rotation * wheel.settings.localPosition - r.direction * r.lift;
+    r.length = std::max(wheel.settings.suspensionDistance, 0.0f) + 2 * r.lift;
     return r;
 }
 
