@@ -117,6 +117,29 @@ TEST_F(BikeRide, ReleasedThrottleCoastsToAStopAndStays) {
     EXPECT_LT(glm::length(body->position() - stoppedAt), 0.05f) << "no creep";
 }
 
+// The hand brake with the throttle held is the slide: the rear's grip heads for 1/slipBrake, so in a steady
+// turn the rear lets go and the bike swings round (the anti-lock brake keeps the rear turning, not the
+// rear's grip).
+TEST_F(BikeRide, HandBrakeWithThrottleInATurnSlidesTheRearOut) {
+    key("up", true);
+    stepUntil(10, [&] { return b->speed >= 60; });
+    axis(AxisName::Horizontal, 0.3f);
+    steps(100);
+    WheelHit rear;
+    ASSERT_TRUE(b->wheels[1].collider->getGroundHit(rear));
+    const float turning = body->angularVelocity().y, gripping = std::fabs(rear.sidewaysSlip);
+    figure("yaw rate in the turn, rad/s", turning);
+    key("space", true);
+    steps(25);
+    ASSERT_TRUE(b->wheels[1].collider->getGroundHit(rear));
+    figure("yaw rate half a second into the hand brake", body->angularVelocity().y);
+    figure("rear sideways slip in the turn", gripping);
+    figure("rear sideways slip half a second into the hand brake", std::fabs(rear.sidewaysSlip));
+    EXPECT_GT(b->slip, 1.3f) << "the rear's grip is going";
+    EXPECT_GT(body->angularVelocity().y, 2 * turning) << "the tail swings out";
+    EXPECT_GT(std::fabs(rear.sidewaysSlip), 2 * gripping);
+}
+
 TEST_F(BikeRide, ReverseFromStandstill) {
     key("down", true);
     steps(150);
