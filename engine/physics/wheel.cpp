@@ -61,6 +61,7 @@ Vec3 contactVelocity(const WheelBody& body, const Row& r) {
     return body.linearVelocity + glm::cross(body.angularVelocity, r.arm) - r.ground->velocity;
 }
 
+// One step of the brake towards target (rad/s, 0 or the anti-lock hold); see Brake.
 Brake applyBrake(WheelState& w, float inertia, float dt, float target) {
     Brake b;
     const float authority = dt * std::max(w.brakeTorque, 0.0f);
@@ -173,11 +174,12 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
         r.forward = len > 1e-4f ? forward / len : bodyForward;
         r.side = glm::normalize(glm::cross(r.normal, r.forward));
 
-        // Slips from the motion before the tyre acts: slip ratio forward, tangent of the slip angle sideways.
+        // The contact's motion before the tyre acts; motor and brake act on the spin first.
         const Vec3 v = contactVelocity(body, r);
         const float vLong = glm::dot(v, r.forward), vLat = glm::dot(v, r.side);
         w.spin += dt * w.motorTorque / r.inertia;
         r.brake = applyBrake(w, r.inertia, dt, antiLockTarget(s, vLong, r.radius));
+        // Slips: slip ratio forward, tangent of the slip angle sideways.
         const float denom = std::max(std::fabs(vLong), kSlipSpeedFloor);
         const float forwardSlip = (w.spin * r.radius - vLong) / denom;
         const float sidewaysSlip = vLat / denom;
