@@ -225,6 +225,10 @@ private:
     float engine(float driveRPM, int driveWheels);
     void torqueAndSteer(WheelComponent& w, float newTorque);
     void configureWheel(WheelCollider& c) const;
+    // Puts back every value the step hands on (its state, the wheel inputs) that is not finite.
+    void keepFinite();
+    // v if finite, else fallback with one line naming the field.
+    float finiteOr(float v, float fallback, const char* field);
 
     // Seams of the effects that come later; each is called at its place in the step and does nothing yet.
     void brakeLights();
