@@ -30,7 +30,10 @@ struct AutopilotSettings {
     float lookAheadBase = 7;         // m of look-ahead standing still
     float lookAheadPerSpeed = 0.55f; // s: extra look-ahead per m/s of body speed
     float steerGain = 2.5f;          // axis units per radian of heading error
-    float lateralGrip = 6.5f;        // m/s² of cornering the bike is trusted with
+    float lineGain = 0.08f;          // axis units per metre off the chosen line
+    float wideFrom = 1.5f;           // m towards the outside of a bend before easing off
+    float brakeLean = 0.6f;          // no brakes while the bend here asks more than grip × this
+    float lateralGrip = 8;           // m/s² of cornering the bike is trusted with
     float brakeDecel = 4.5f;         // m/s² the brakes are trusted with when planning ahead
     float brakeOver = 1.5f;          // m/s over the planned speed before the brakes go on (coast below)
     float topSpeed = 70;             // m/s; the planned speed never asks for more

@@ -16,7 +16,8 @@ constexpr float kMovingFreely = 4.0f;  // m/s: above this the back-out attempts 
 constexpr float kWantedRpmFull = 5500; // the bike's wanted rpm at full throttle
 constexpr float kMinCurvature = 1e-4f; // 1/m: straighter than this counts as straight
 constexpr float kPi = 3.14159265f;
-constexpr float kMaxPreview = 400; // m: the furthest ahead bends are looked for
+constexpr float kRampBend = 0.002f; // 1/m: a ramp before a bend sharper than this is ridden round
+constexpr float kMaxPreview = 400;  // m: the furthest ahead bends are looked for
 
 // Distance d metres further along, wrapping a closed road and clamping an open one.
 float ahead(const RoadSpline& road, float from, float d) {
@@ -107,7 +108,7 @@ Plan planAround(const RoadSpline& road, const AutopilotView& view, const RoadNea
             float bend = 0;
             for (float d = 0; d <= 50; d += kSampleStep)
                 bend = std::max(bend, std::abs(road.curvatureAt(ahead(road, at.distance, d))));
-            if (bend < 0.004f) continue;
+            if (bend < kRampBend) continue;
         } else {
             const float closing = view.speed - alongSpeed;
             if (closing <= 0.5f && gapAlong > 4) continue; // pulling away or keeping pace: no matter
@@ -175,10 +176,16 @@ AutopilotCommand Autopilot::decide(const RoadSpline& road, const AutopilotView& 
     const RoadFrame frame = road.frameAt(targetAt);
     const Vec3 target = frame.position + flat(frame.right) * m.offset;
     const float error = headingError(view.position, view.forward, target);
-    c.steer = std::clamp(s.steerGain * error, -1.0f, 1.0f);
+    // Off the chosen line in a bend, the bike is running wide: steer back harder than the point ahead asks.
+    const float drift = here.lateral - m.offset; // m, + right of the line
+    c.steer = std::clamp(s.steerGain * error - s.lineGain * drift, -1.0f, 1.0f);
 
     // Speed: bends and stops ahead, things to wait for, and a slow return when off the surface.
     float wanted = std::min(plannedSpeed(road, here.distance, speed, s), plan.speedLimit);
+    // Running wide on the outside of a bend: ease off as a rider would, more the wider it gets.
+    const float bend = road.curvatureAt(here.distance);
+    const float wide = bend > 0 ? -drift : bend < 0 ? drift : 0.0f; // m towards the outside
+    const bool runningWide = !offRoad && wide > s.wideFrom;
     if (offRoad) wanted = std::min(wanted, s.offRoadSpeed);
     // Pointing well away from the road (after a fall or a spin): turn round slowly rather than race.
     if (std::abs(error) > 1.2f) wanted = std::min(wanted, 0.5f * s.offRoadSpeed);
@@ -198,6 +205,11 @@ AutopilotCommand Autopilot::decide(const RoadSpline& road, const AutopilotView& 
             c.throttle = std::clamp(allowed / kWantedRpmFull, s.coastThrottle, 1.0f);
         }
     }
+
+    // Brakes on while leaning hard lock the wheels and slide the bike out: ease off the throttle instead.
+    const bool leaning = std::abs(bend) * speed * speed > s.brakeLean * s.lateralGrip;
+    if (runningWide || (leaning && !offRoad)) c.throttle = std::min(c.throttle, s.coastThrottle);
+    if (leaning && c.throttle < 0 && !offRoad) c.throttle = s.coastThrottle;
 
     // In the air: wheels straight, no brakes, so it lands rolling.
     if (!view.grounded && !offRoad && here.gap > 1.2f) {

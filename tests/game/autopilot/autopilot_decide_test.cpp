@@ -73,13 +73,18 @@ TEST_F(Roads, ThrottleAndBrakeFollowTheBendAhead) {
     const AutopilotSettings s;
     const float bendSpeed = std::sqrt(s.lateralGrip * 40); // about what the bend allows
     struct Case {
-        float z, speed;
+        float x, z, speed;
         int expect; // 1 drive, 0 coast, -1 brake
     };
-    for (const Case& c : {Case{0, 5, 1}, Case{40, 0.7f * bendSpeed, 1}, Case{40, 2.5f * bendSpeed, -1},
-                          Case{58, bendSpeed * 1.6f, -1}}) {
+    const float inBendX = 40 - 40 * std::cos(0.785f), inBendZ = 60 + 40 * std::sin(0.785f);
+    for (const Case& c : {Case{0, 0, 5, 1}, Case{0, 40, 0.7f * bendSpeed, 1},
+                          Case{0, 40, 2.5f * bendSpeed, -1}, Case{0, 30, bendSpeed * 1.6f, -1},
+                          // Too fast in the bend itself: off the throttle, but no brakes while leaning.
+                          Case{inBendX, inBendZ, bendSpeed * 1.3f, 0}}) {
         AutopilotMemory m;
-        const AutopilotCommand cmd = Autopilot::decide(r, at(c.z, c.speed), s, m);
+        AutopilotView v = at(c.z, c.speed, c.x);
+        v.forward = glm::normalize(r.tangentAt(r.nearestPoint(v.position).distance));
+        const AutopilotCommand cmd = Autopilot::decide(r, v, s, m);
         const int got = cmd.throttle < 0 ? -1 : cmd.throttle <= s.coastThrottle ? 0 : 1;
         EXPECT_EQ(got, c.expect) << "at z " << c.z << ", " << c.speed << " m/s, planned " << cmd.targetSpeed;
     }
