@@ -33,7 +33,7 @@ struct AutopilotSettings {
     float lineGain = 0.08f;          // axis units per metre off the chosen line
     float wideFrom = 1.5f;           // m towards the outside of a bend before easing off
     float brakeLean = 0.6f;          // no brakes while the bend here asks more than grip × this
-    float lateralGrip = 8;           // m/s² of cornering the bike is trusted with
+    float lateralGrip = 10;          // m/s² of cornering the bike is trusted with
     float brakeDecel = 4.5f;         // m/s² the brakes are trusted with when planning ahead
     float brakeOver = 1.5f;          // m/s over the planned speed before the brakes go on (coast below)
     float topSpeed = 70;             // m/s; the planned speed never asks for more
@@ -47,7 +47,8 @@ struct AutopilotSettings {
     float passGap = 2.2f;            // s ahead (at the closing speed) where a racer is passed, not followed
     float passClearance = 1.4f;      // m between the bike's line and an obstacle's side
     float offsetRate = 2.5f;         // m/s the chosen line moves sideways
-    float yieldMargin = 6;           // m beside the road within which a train or crossing car is waited for
+    float yieldDecel = 3;            // m/s² planned for stopping short of a crossing
+    float yieldMargin = 1.5f;        // s kept between the bike and a train or a crossing car at a crossing
 };
 
 // Something on or near the road, as the rider sees it this frame.

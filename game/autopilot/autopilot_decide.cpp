@@ -57,6 +57,39 @@ float reachable(float limit, float d, float decel) {
     return std::sqrt(limit * limit + 2 * decel * std::max(d, 0.0f));
 }
 
+// Something crossing the road (a train, a car on a cross road): the speed that keeps the bike short of
+// the crossing while it is on it or will be when the bike gets there; no limit when the bike clears first.
+float yieldTo(const RoadSpline& road, const RoadNearest& here, const RoadNearest& at,
+              const AutopilotObstacle& o, float alongExtent, float acrossExtent, float acrossSpeed,
+              float speed, const AutopilotSettings& s) {
+    const float band = road.width / 2 + 1.5f; // the road and a little either side
+    // When it is over the road: the time window in which its extent across overlaps the band.
+    float in = 0, out = 1e9f;
+    if (std::abs(acrossSpeed) < 0.3f) {
+        if (std::abs(at.lateral) - acrossExtent > band) return 1e9f; // parked beside the road
+    } else {
+        const float t1 = (-band - at.lateral - acrossExtent) / acrossSpeed;
+        const float t2 = (band - at.lateral + acrossExtent) / acrossSpeed;
+        in = std::min(t1, t2);
+        out = std::max(t1, t2);
+        if (out < 0) return 1e9f; // gone past
+    }
+    // Where it crosses: its path followed to the centre line.
+    float crossAt = at.distance;
+    if (std::abs(acrossSpeed) >= 0.3f) {
+        const float tc = std::clamp(-at.lateral / acrossSpeed, 0.0f, 30.0f);
+        crossAt = road.nearestPoint(o.position + o.velocity * tc).distance;
+    }
+    const float gap = along(road, here.distance, crossAt) - alongExtent;
+    if (gap < -1 || gap > 400) return 1e9f;
+    const float pace = std::max(speed, 1.0f);
+    const float usIn = (gap - 3) / pace, usOut = (gap + 2 * alongExtent + 5) / pace;
+    if (usOut < in - s.yieldMargin || usIn > out + s.yieldMargin) return 1e9f; // it will not meet the bike
+    const float stopAt = gap - 6;
+    // Planned on gentler brakes: in a bend the bike may not be able to use them all.
+    return stopAt <= 0 ? 0.0f : reachable(0, stopAt, s.yieldDecel);
+}
+
 // Where things are relative to the road, and what they ask of the line and the speed.
 struct Plan {
     float offset = 0;        // m right of the centre line to ride on
@@ -90,15 +123,9 @@ Plan planAround(const RoadSpline& road, const AutopilotView& view, const RoadNea
                                std::abs(acrossSpeed) > std::max(0.5f, std::abs(alongSpeed)));
         const float besideRoad = std::abs(at.lateral) - acrossExtent; // < 0: over the centre line
         if (crossing) {
-            // Wait short of its crossing while it is on the road or about to be; go once it is past.
-            const bool closing = acrossSpeed * at.lateral < 0;
-            const bool onIt = besideRoad < half + 1;
-            if ((onIt || (closing && besideRoad < half + s.yieldMargin)) && gapAlong > -1 &&
-                gapAlong < reach + 40) {
-                const float stopAt = gapAlong - 6;
-                plan.speedLimit =
-                    std::min(plan.speedLimit, stopAt <= 0 ? 0.0f : reachable(0, stopAt, s.brakeDecel));
-            }
+            const float limit =
+                yieldTo(road, here, at, o, alongExtent, acrossExtent, acrossSpeed, view.speed, s);
+            plan.speedLimit = std::min(plan.speedLimit, limit);
             continue;
         }
         if (gapAlong < -3 || gapAlong > reach) continue;
@@ -208,8 +235,11 @@ AutopilotCommand Autopilot::decide(const RoadSpline& road, const AutopilotView& 
 
     // Brakes on while leaning hard lock the wheels and slide the bike out: ease off the throttle instead.
     const bool leaning = std::abs(bend) * speed * speed > s.brakeLean * s.lateralGrip;
-    if (runningWide || (leaning && !offRoad)) c.throttle = std::min(c.throttle, s.coastThrottle);
-    if (leaning && c.throttle < 0 && !offRoad) c.throttle = s.coastThrottle;
+    if ((runningWide || (leaning && !offRoad)) && c.throttle > 0)
+        c.throttle = std::min(c.throttle, s.coastThrottle);
+    // ...unless a train or a crossing car is the reason: a little slide beats that.
+    const bool mustStop = speed > plan.speedLimit + s.brakeOver;
+    if (leaning && c.throttle < 0 && !offRoad && !mustStop) c.throttle = s.coastThrottle;
 
     // In the air: wheels straight, no brakes, so it lands rolling.
     if (!view.grounded && !offRoad && here.gap > 1.2f) {
