@@ -32,8 +32,11 @@ struct AutopilotSettings {
     float steerGain = 2.5f;          // axis units per radian of heading error
     float lineGain = 0.08f;          // axis units per metre off the chosen line
     float wideFrom = 1.5f;           // m towards the outside of a bend before easing off
+    float leanSlip = 0.03f;          // the traction control's allowance while leaning hard
     float brakeLean = 0.6f;          // no brakes while the bend here asks more than grip × this
     float lateralGrip = 10;          // m/s² of cornering the bike is trusted with
+    float gripFadeFrom = 30;         // m/s above which the grip trusted with fades...
+    float gripFade = 0.2f;           // ...by this many m/s² per m/s
     float brakeDecel = 4.5f;         // m/s² the brakes are trusted with when planning ahead
     float brakeOver = 1.5f;          // m/s over the planned speed before the brakes go on (coast below)
     float topSpeed = 70;             // m/s; the planned speed never asks for more

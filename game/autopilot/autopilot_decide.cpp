@@ -90,6 +90,15 @@ float yieldTo(const RoadSpline& road, const RoadNearest& here, const RoadNearest
     return stopAt <= 0 ? 0.0f : reachable(0, stopAt, s.yieldDecel);
 }
 
+// The fastest a bend of curvature k (1/m, > 0) is ridden at, m/s: the grip fades above gripFadeFrom, so
+// k·v² = grip − fade·(v − from) there, a quadratic in v.
+float cornerSpeed(float k, const AutopilotSettings& s) {
+    const float plain = std::sqrt(s.lateralGrip / k);
+    if (plain <= s.gripFadeFrom || s.gripFade <= 0) return plain;
+    const float f = s.gripFade, c = s.lateralGrip + f * s.gripFadeFrom;
+    return (-f + std::sqrt(f * f + 4 * k * c)) / (2 * k);
+}
+
 // Where things are relative to the road, and what they ask of the line and the speed.
 struct Plan {
     float offset = 0;        // m right of the centre line to ride on
@@ -173,7 +182,7 @@ float Autopilot::plannedSpeed(const RoadSpline& road, float at, float speed, con
         for (float e : {-1.0f, 0.0f, 1.0f})
             k = std::max(k, std::abs(road.curvatureAt(ahead(road, at, d + e))));
         if (k < kMinCurvature) continue;
-        planned = std::min(planned, reachable(std::sqrt(s.lateralGrip / k), d, s.brakeDecel));
+        planned = std::min(planned, reachable(cornerSpeed(k, s), d, s.brakeDecel));
     }
     if (!road.closed) {
         // The road's end is a wall of nothing: be stopped by then.
@@ -235,8 +244,12 @@ AutopilotCommand Autopilot::decide(const RoadSpline& road, const AutopilotView& 
 
     // Brakes on while leaning hard lock the wheels and slide the bike out: ease off the throttle instead.
     const bool leaning = std::abs(bend) * speed * speed > s.brakeLean * s.lateralGrip;
-    if ((runningWide || (leaning && !offRoad)) && c.throttle > 0)
-        c.throttle = std::min(c.throttle, s.coastThrottle);
+    if (runningWide && c.throttle > 0) c.throttle = std::min(c.throttle, s.coastThrottle);
+    if (leaning && !offRoad && c.throttle > 0) {
+        // Leaning hard the rear has little grip to spare: hold the speed, no more.
+        const float roadRpm = speed / (2 * kPi * std::max(view.wheelRadius, 0.1f)) * 60;
+        c.throttle = std::clamp(roadRpm * (1 + s.leanSlip) / kWantedRpmFull, s.coastThrottle, c.throttle);
+    }
     // ...unless a train or a crossing car is the reason: a little slide beats that.
     const bool mustStop = speed > plan.speedLimit + s.brakeOver;
     if (leaning && c.throttle < 0 && !offRoad && !mustStop) c.throttle = s.coastThrottle;
