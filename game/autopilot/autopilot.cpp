@@ -70,6 +70,9 @@ RoadSpline* Autopilot::road(Runtime& runtime) {
     // A new scene, or the road went away: look again, and forget what was seen in the old one.
     cached = findRoad(runtime);
     road_ = cached;
+    GameObject* finish = runtime.findWithTag("Finish");
+    finish_ = finish;
+    finishAlong_ = finish && cached ? cached->nearestPoint(finish->position()).distance : -1.0f;
     roadScene_ = runtime.sceneName();
     roadSceneIndex_ = runtime.sceneIndex();
     if (!sameScene) {
@@ -121,6 +124,7 @@ void Autopilot::beginFrame(Runtime& runtime, float realDt) {
         view.crashed = control->crash;
         view.wheelRadius = control->bikeWheels.setting.Radius;
     }
+    view.finishAlong = finish_ ? finishAlong_ : -1.0f;
     look(runtime, *road, view);
     lastTime_ = now;
     AutopilotCommand c = decide(*road, view, settings_, memory_);

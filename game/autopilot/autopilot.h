@@ -75,6 +75,7 @@ struct AutopilotView {
     bool grounded = true;     // the rear wheel touches something
     bool crashed = false;     // the rider is off the bike
     float wheelRadius = 0.3f; // m, for the traction control
+    float finishAlong = -1;   // m along the road of the finish line ("Finish"); negative when there is none
     std::vector<AutopilotObstacle> obstacles;
 };
 
@@ -116,7 +117,9 @@ public:
     static AutopilotCommand decide(const RoadSpline& road, const AutopilotView& view,
                                    const AutopilotSettings& settings, AutopilotMemory& memory);
     // The speed the bends and stops within reach allow here, m/s (no obstacles).
-    static float plannedSpeed(const RoadSpline& road, float along, float speed, const AutopilotSettings& s);
+    // stopAt: distance along the road to be stopped by, m; negative for the road's end, beyond it for none.
+    static float plannedSpeed(const RoadSpline& road, float along, float speed, const AutopilotSettings& s,
+                              float stopAt = -1);
 
 private:
     RoadSpline* road(Runtime& runtime);
@@ -130,6 +133,8 @@ private:
     // The road of the current scene, found once per scene.
     Ref<RoadSpline> road_;
     std::string roadScene_;
+    ObjectRef finish_; // the finish line of the road's scene
+    float finishAlong_ = -1;
     int roadSceneIndex_ = -2;
     // Where each moving thing was last frame, for its velocity.
     struct Seen {

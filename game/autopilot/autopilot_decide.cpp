@@ -172,7 +172,8 @@ Plan planAround(const RoadSpline& road, const AutopilotView& view, const RoadNea
 
 } // namespace
 
-float Autopilot::plannedSpeed(const RoadSpline& road, float at, float speed, const AutopilotSettings& s) {
+float Autopilot::plannedSpeed(const RoadSpline& road, float at, float speed, const AutopilotSettings& s,
+                              float stopAt) {
     // Capped, so a wild speed reading (a physics blow-up) cannot make the search endless.
     const float preview = std::min(speed * speed / (2 * s.brakeDecel) + 30, kMaxPreview);
     float planned = s.topSpeed;
@@ -184,11 +185,10 @@ float Autopilot::plannedSpeed(const RoadSpline& road, float at, float speed, con
         if (k < kMinCurvature) continue;
         planned = std::min(planned, reachable(cornerSpeed(k, s), d, s.brakeDecel));
     }
-    if (!road.closed) {
-        // The road's end is a wall of nothing: be stopped by then.
-        const float left = road.totalLength() - at;
-        planned = std::min(planned, reachable(0, left - 5, s.brakeDecel));
-    }
+    // The road's end is a wall of nothing: be stopped by then, or by stopAt.
+    const float end = stopAt >= 0 ? stopAt : road.closed ? -1.0f : road.totalLength();
+    if (end >= 0 && end <= road.totalLength())
+        planned = std::min(planned, reachable(0, end - at - 5, s.brakeDecel));
     return planned;
 }
 
@@ -217,7 +217,11 @@ AutopilotCommand Autopilot::decide(const RoadSpline& road, const AutopilotView& 
     c.steer = std::clamp(s.steerGain * error - s.lineGain * drift, -1.0f, 1.0f);
 
     // Speed: bends and stops ahead, things to wait for, and a slow return when off the surface.
-    float wanted = std::min(plannedSpeed(road, here.distance, speed, s), plan.speedLimit);
+    // No stopping for the road's end before the finish line: the race is won at full speed.
+    const bool beforeFinish = view.finishAlong >= 0 && here.distance < view.finishAlong;
+    float wanted = std::min(beforeFinish ? plannedSpeed(road, here.distance, speed, s, 1e9f)
+                                         : plannedSpeed(road, here.distance, speed, s),
+                            plan.speedLimit);
     // Running wide on the outside of a bend: ease off as a rider would, more the wider it gets.
     const float bend = road.curvatureAt(here.distance);
     const float wide = bend > 0 ? -drift : bend < 0 ? drift : 0.0f; // m towards the outside

@@ -220,3 +220,21 @@ TEST_F(Roads, FollowsTheRoadThatTakesTheOldOnesPlace) {
     EXPECT_GT(pilot.last().steer, 0);
     EXPECT_GT(input.state().getAxis("Horizontal"), 0);
 }
+
+// The road's end is braked for, but not before the finish line: the last metres are ridden flat out.
+TEST_F(Roads, BrakesForTheRoadsEndOnlyPastTheFinish) {
+    const RoadSpline& r = straight();
+    const AutopilotSettings s;
+    struct Case {
+        float finishAlong;
+        bool brakes;
+    };
+    for (const Case& c : {Case{-1, true}, Case{350, false}, Case{250, true}}) {
+        AutopilotMemory m;
+        AutopilotView v = at(300, 40);
+        v.finishAlong = c.finishAlong;
+        const AutopilotCommand cmd = Autopilot::decide(r, v, s, m);
+        EXPECT_EQ(cmd.throttle < 0, c.brakes)
+            << "finish at " << c.finishAlong << ", planned " << cmd.targetSpeed;
+    }
+}
