@@ -1,7 +1,10 @@
+// The autopilot as a service: finds the road once per scene, looks at the bike and what moves around it,
+// asks decide() and queues the answer as input events.
 #include "game/autopilot/autopilot.h"
 
 #include "engine/core/runtime.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/collider.h"
 #include "game/bike/bike_control.h"
 #include "game/track/road_spline.h"
 
@@ -13,20 +16,36 @@ namespace tg::game {
 namespace {
 
 constexpr float kShownPerBodySpeed = 2.7f; // BikeControl::speed is body speed × this
-constexpr float kSampleStep = 2.0f;        // m between curvature samples ahead
+constexpr float kSeeingRange = 250;        // m: things further from the bike are not looked at
+constexpr const char* kHandBrakeKey = "space";
 
-// Distance d metres further along, wrapping a closed road and clamping an open one.
-float ahead(const RoadSpline& road, float from, float d) {
-    const float length = road.totalLength();
-    float at = from + d;
-    if (road.closed && length > 0) return std::fmod(at, length);
-    return std::min(at, length);
-}
+struct Watched {
+    const char* tag;
+    AutopilotObstacle::Kind kind;
+};
+constexpr Watched kWatched[] = {
+    {"enemy", AutopilotObstacle::Kind::racer},       {"Traffic", AutopilotObstacle::Kind::traffic},
+    {"red2", AutopilotObstacle::Kind::traffic},      {"Train", AutopilotObstacle::Kind::train},
+    {"RampCollider", AutopilotObstacle::Kind::ramp},
+};
 
-Vec3 flat(const Vec3& v) {
-    Vec3 f{v.x, 0, v.z};
-    const float len = glm::length(f);
-    return len > 1e-5f ? f / len : Vec3{0, 0, 1};
+// The obstacle's box in the world: its collider when it has one, else a rider-sized box at its origin.
+AutopilotObstacle obstacleOf(GameObject& o, AutopilotObstacle::Kind kind) {
+    AutopilotObstacle ob;
+    ob.kind = kind;
+    const Vec3 scale = glm::abs(o.lossyScale());
+    Vec3 size{0.8f, 1.6f, 2.0f};
+    Vec3 centre{0.0f};
+    if (auto* box = o.getComponent<BoxCollider>()) {
+        size = box->size();
+        centre = box->center();
+    }
+    size *= scale;
+    ob.position = o.transformPoint(centre);
+    ob.forward = o.forward();
+    ob.halfWidth = size.x / 2;
+    ob.halfLength = size.z / 2;
+    return ob;
 }
 
 } // namespace
@@ -44,36 +63,41 @@ RoadSpline* Autopilot::findRoad(Runtime& runtime) {
     return named ? named : longest;
 }
 
-AutopilotCommand Autopilot::decide(const RoadSpline& road, const Vec3& position, const Vec3& forward,
-                                   float speed, const AutopilotSettings& s) {
-    AutopilotCommand c;
-    c.riding = true;
-    const RoadNearest here = road.nearestPoint(position);
+RoadSpline* Autopilot::road(Runtime& runtime) {
+    RoadSpline* cached = road_.get();
+    const bool sameScene = roadScene_ == runtime.sceneName() && roadSceneIndex_ == runtime.sceneIndex();
+    if (cached && sameScene && cached->enabled() && cached->gameObject().showing()) return cached;
+    // A new scene, or the road went away: look again, and forget what was seen in the old one.
+    cached = findRoad(runtime);
+    road_ = cached;
+    GameObject* finish = runtime.findWithTag("Finish");
+    finish_ = finish;
+    finishAlong_ = finish && cached ? cached->nearestPoint(finish->position()).distance : -1.0f;
+    roadScene_ = runtime.sceneName();
+    roadSceneIndex_ = runtime.sceneIndex();
+    if (!sameScene) {
+        seen_.clear();
+        memory_ = {};
+    }
+    return cached;
+}
 
-    // Steering: the heading error to a point ahead, seen from above in the bike's frame (x right).
-    const float look = s.lookAheadBase + s.lookAheadPerSpeed * std::max(speed, 0.0f);
-    const Vec3 target = road.positionAt(ahead(road, here.distance, look));
-    const Vec3 fwd = flat(forward);
-    const Vec3 right{fwd.z, 0, -fwd.x};
-    const Vec3 toTarget = target - position;
-    const float error = std::atan2(glm::dot(toTarget, right), glm::dot(toTarget, fwd));
-    c.steer = std::clamp(s.steerGain * error, -1.0f, 1.0f);
-
-    // Speed: the tightest bend within the preview, against what the grip allows at this speed.
-    const float preview = std::max(look, speed * s.previewSeconds);
-    float worst = 0;
-    for (float d = 0; d <= preview; d += kSampleStep)
-        worst = std::max(worst, std::abs(road.curvatureAt(ahead(road, here.distance, d))));
-    const float demand = worst * speed * speed;
-    if (demand > s.lateralGrip * s.brakeMargin)
-        c.throttle = -1;
-    else if (demand > s.lateralGrip)
-        c.throttle = 0;
-    else
-        c.throttle = 1;
-    // Far off the line (a fall, a wrong turn): creep back rather than race.
-    if (std::abs(error) > 1.2f) c.throttle = std::min(c.throttle, 0.4f);
-    return c;
+void Autopilot::look(Runtime& runtime, const RoadSpline& road, AutopilotView& view) {
+    (void)road;
+    const double now = runtime.levelTime();
+    const float dt = lastTime_ >= 0 && now > lastTime_ ? static_cast<float>(now - lastTime_) : 0.0f;
+    std::vector<Seen> seenNow;
+    for (const Watched& w : kWatched) {
+        for (GameObject* o : runtime.findAllWithTag(w.tag)) {
+            if (glm::length(o->position() - view.position) > kSeeingRange) continue;
+            AutopilotObstacle ob = obstacleOf(*o, w.kind);
+            for (const Seen& s : seen_)
+                if (s.object.get() == o && dt > 0) ob.velocity = (o->position() - s.position) / dt;
+            seenNow.push_back({ObjectRef(o), o->position()});
+            view.obstacles.push_back(ob);
+        }
+    }
+    seen_ = std::move(seenNow);
 }
 
 void Autopilot::beginFrame(Runtime& runtime, float realDt) {
@@ -81,23 +105,38 @@ void Autopilot::beginFrame(Runtime& runtime, float realDt) {
     auto* input = runtime.service<InputService>();
     if (!input) return;
     GameObject* bike = runtime.findWithTag("Mypalyer");
-    RoadSpline* road = bike ? findRoad(runtime) : nullptr;
+    RoadSpline* road = bike ? this->road(runtime) : nullptr;
     if (!bike || !road) {
         if (last_.riding) send(*input, {});
         last_ = {};
+        lastTime_ = -1;
         return;
     }
-    float speed = 0;
-    if (auto* control = bike->getComponent<BikeControl>()) speed = control->speed / kShownPerBodySpeed;
-    AutopilotCommand c = decide(*road, bike->position(), bike->forward(), speed, settings_);
+    AutopilotView view;
+    view.position = bike->position();
+    view.forward = bike->forward();
+    view.up = bike->up();
+    const double now = runtime.levelTime();
+    view.dt = lastTime_ >= 0 && now > lastTime_ ? static_cast<float>(now - lastTime_) : 0.0f;
+    if (auto* control = bike->getComponent<BikeControl>()) {
+        view.speed = std::abs(control->speed) / kShownPerBodySpeed;
+        view.grounded = control->grounded;
+        view.crashed = control->crash;
+        view.wheelRadius = control->bikeWheels.setting.Radius;
+    }
+    view.finishAlong = finish_ ? finishAlong_ : -1.0f;
+    look(runtime, *road, view);
+    lastTime_ = now;
+    AutopilotCommand c = decide(*road, view, settings_, memory_);
     send(*input, c);
     last_ = c;
 }
 
 void Autopilot::send(InputService& input, const AutopilotCommand& c) {
-    // An axis event holds until the next one, so only changes need sending.
+    // An axis event holds until the next one, and a key stays down until it goes up: send changes only.
     if (!sentAny_ || c.steer != last_.steer) input.queue(AxisEvent{AxisName::Horizontal, c.steer});
     if (!sentAny_ || c.throttle != last_.throttle) input.queue(AxisEvent{AxisName::Vertical, c.throttle});
+    if (c.handBrake != last_.handBrake) input.queue(KeyEvent{kHandBrakeKey, c.handBrake});
     sentAny_ = true;
 }
 

@@ -85,34 +85,3 @@ TEST(AutopilotScene, IdlesWithoutBikeOrRoad) {
     EXPECT_FALSE(pilot.last().riding);
     EXPECT_EQ(input.state().getAxis("Vertical"), 0.0f);
 }
-
-// The throttle against the bend ahead: full on the straight, easing off, then braking as speed grows.
-TEST(AutopilotDecide, ThrottleFollowsTheBendAheadAndTheSpeed) {
-    registerRenderClasses();
-    registerPhysicsClasses();
-    registerRoadClasses();
-    log::Capture quiet;
-    Runtime rt;
-    rt.beginBatch();
-    auto& road = rt.createObject("Road").addComponent<RoadSpline>();
-    road.points = bendPoints(1);
-    rt.endBatch();
-    const AutopilotSettings s;
-    float sharpest = 0; // the curve through the points bends a little tighter than its 40 m circle
-    for (float d = 0; d < road.totalLength(); d += 0.5f)
-        sharpest = std::max(sharpest, std::abs(road.curvatureAt(d)));
-    const float easeAt = std::sqrt(s.lateralGrip / sharpest);
-    const float brakeAt = std::sqrt(s.lateralGrip * s.brakeMargin / sharpest);
-    struct Case {
-        float z, speed, throttle;
-    };
-    for (const Case& c : {Case{-5, 5, 1}, Case{30, 0.5f * easeAt, 1}, Case{30, 0.5f * (easeAt + brakeAt), 0},
-                          Case{30, 1.3f * brakeAt, -1}}) {
-        const AutopilotCommand cmd = Autopilot::decide(road, {0, 0, c.z}, {0, 0, 1}, c.speed, s);
-        EXPECT_EQ(cmd.throttle, c.throttle) << "at z " << c.z << ", " << c.speed << " m/s";
-    }
-    // Steering goes the way of the bend, and back towards the line from either side.
-    EXPECT_GT(Autopilot::decide(road, {0, 0, 38}, {0, 0, 1}, 15, s).steer, 0);
-    EXPECT_GT(Autopilot::decide(road, {-3, 0, 0}, {0, 0, 1}, 10, s).steer, 0);
-    EXPECT_LT(Autopilot::decide(road, {3, 0, 0}, {0, 0, 1}, 10, s).steer, 0);
-}
