@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/type_cast.h"
 
 #include <memory>
 #include <string>
@@ -51,13 +52,25 @@ public:
 
     // Transform, local to the parent.
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        transformChanged();
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        transformChanged();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        transformChanged();
+    }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = quatFromEuler(e); }
+    void setLocalEulerAngles(const Vec3& e) {
+        localRotation_ = quatFromEuler(e);
+        transformChanged();
+    }
     // World space.
     Vec3 position() const;
     void setPosition(const Vec3& p);
@@ -82,13 +95,13 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <typename T> T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+            if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) return t;
         return nullptr;
     }
     template <typename T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
         return out;
     }
     // This object first, then its children depth-first; includeHidden also looks under hidden children.
@@ -128,6 +141,18 @@ private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+
+    // World matrix and rotation, kept until this object or one above it moves: every mesh, collider and
+    // child asks for them, often many times a frame. Known below implies known above, so a change
+    // marks the subtree and stops where nothing was known.
+    enum : uint8_t { kWorldMatrixKnown = 1, kWorldRotationKnown = 2 };
+    void transformChanged() {
+        if (worldKnown_) forgetWorld();
+    }
+    void forgetWorld();
+    mutable uint8_t worldKnown_ = 0;
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Mat4 worldMatrix_{1};
 };
 
 // Slot table for objects, shared like componentSlots().
@@ -149,4 +174,3 @@ private:
 };
 
 } // namespace tg
-

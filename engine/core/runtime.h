@@ -133,7 +133,7 @@ public:
     }
     template <typename T> T* service() const {
         for (auto& s : services_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = cachedCast<T>(s.get())) return t;
         return nullptr;
     }
 
