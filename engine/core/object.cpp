@@ -70,11 +70,18 @@ void GameObject::forgetWorld() {
         c->transformChanged();
 }
 
+Mat4 GameObject::localMatrix() const {
+    if (!localMatrixKnown_) {
+        localMatrix_ = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1), localScale_);
+        localMatrixKnown_ = true;
+    }
+    return localMatrix_;
+}
+
 Mat4 GameObject::localToWorld() const {
     if (!(worldKnown_ & kWorldMatrixKnown)) {
-        Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1), localScale_);
-        worldMatrix_ = parent_ ? parent_->localToWorld() * local : local;
+        worldMatrix_ = parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
         worldKnown_ |= kWorldMatrixKnown;
     }
     return worldMatrix_;
@@ -86,7 +93,7 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
-    transformChanged();
+    localChanged();
 }
 
 Quat GameObject::rotation() const {
@@ -100,7 +107,7 @@ Quat GameObject::rotation() const {
 
 void GameObject::setRotation(const Quat& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    transformChanged();
+    localChanged();
 }
 
 Vec3 GameObject::lossyScale() const {
@@ -123,7 +130,7 @@ void GameObject::lookAt(const Vec3& worldTarget, const Vec3& upDir) {
 
 void GameObject::rotate(const Vec3& eulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * quatFromEuler(eulerDegrees));
-    transformChanged();
+    localChanged();
 }
 
 Component* GameObject::addComponent(const ClassDesc& desc) {

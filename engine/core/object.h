@@ -54,22 +54,22 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     void setLocalPosition(const Vec3& p) {
         localPosition_ = p;
-        transformChanged();
+        localChanged();
     }
     const Quat& localRotation() const { return localRotation_; }
     void setLocalRotation(const Quat& q) {
         localRotation_ = glm::normalize(q);
-        transformChanged();
+        localChanged();
     }
     const Vec3& localScale() const { return localScale_; }
     void setLocalScale(const Vec3& s) {
         localScale_ = s;
-        transformChanged();
+        localChanged();
     }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
     void setLocalEulerAngles(const Vec3& e) {
         localRotation_ = quatFromEuler(e);
-        transformChanged();
+        localChanged();
     }
     // World space.
     Vec3 position() const;
@@ -149,8 +149,15 @@ private:
     void transformChanged() {
         if (worldKnown_) forgetWorld();
     }
+    void localChanged() {
+        localMatrixKnown_ = false;
+        transformChanged();
+    }
     void forgetWorld();
+    Mat4 localMatrix() const;
     mutable uint8_t worldKnown_ = 0;
+    mutable bool localMatrixKnown_ = false;
+    mutable Mat4 localMatrix_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Mat4 worldMatrix_{1};
 };

@@ -42,6 +42,7 @@ Runtime::~Runtime() {
 }
 
 GameObject& Runtime::createObject(std::string name, GameObject* parent) {
+    ++structureVersion_;
     auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& ref = *obj;
     ref.sequence_ = nextSequence_++;
@@ -128,6 +129,7 @@ Component* Runtime::attachComponent(GameObject& object, const ClassDesc& desc) {
         return nullptr;
     }
     auto comp = desc.create();
+    ++structureVersion_;
     Component& c = *comp;
     c.object_ = &object;
     c.desc_ = &desc;
@@ -197,6 +199,7 @@ void Runtime::compactHooks(int l) {
 }
 
 void Runtime::wake(GameObject& object) {
+    ++structureVersion_;
     // Parents first, then children.
     for (size_t i = 0; i < object.components_.size(); ++i) {
         if (!object.showing_) return;
@@ -218,6 +221,7 @@ void Runtime::wake(GameObject& object) {
 }
 
 void Runtime::sleep(GameObject& object) {
+    ++structureVersion_;
     // Children first, then parents.
     for (size_t i = object.children_.size(); i-- > 0;) {
         GameObject& child = *object.children_[i];
@@ -232,6 +236,7 @@ void Runtime::sleep(GameObject& object) {
 
 void Runtime::setObjectActive(GameObject& object, bool active) {
     if (object.activeSelf_ == active) return;
+    ++structureVersion_;
     object.activeSelf_ = active;
     bool parentShowing = !object.parent_ || object.parent_->showing_;
     bool nowShowing = active && parentShowing;
@@ -250,6 +255,7 @@ void Runtime::setObjectActive(GameObject& object, bool active) {
 }
 
 void Runtime::setComponentEnabled(Component& c, bool on) {
+    ++structureVersion_;
     c.enabled_ = on;
     if (batchDepth_ > 0 || c.destroying_) return;
     if (on) {
@@ -284,6 +290,7 @@ void Runtime::reparent(GameObject& object, GameObject* newParent, bool keepWorld
         log::errorf("cannot put {} under its own child {}", object.path(), newParent->path());
         return;
     }
+    ++structureVersion_;
     Vec3 worldPos = object.position();
     Quat worldRot = object.rotation();
     Vec3 worldScale = object.lossyScale();
@@ -325,6 +332,7 @@ void Runtime::keepOnLoad(GameObject& object) {
 
 void Runtime::destroy(GameObject& object) {
     if (object.destroyPending_) return;
+    ++structureVersion_;
     walk(object, [](GameObject& o) { o.destroyPending_ = true; });
     destroyObjects_.push_back(object.id_);
 }
@@ -335,6 +343,7 @@ void Runtime::destroy(Component& component) {
 }
 
 void Runtime::eraseObject(GameObject& object) {
+    ++structureVersion_;
     // Hooks first (children before parents), then the memory.
     if (object.showing_) {
         object.showing_ = false;
@@ -378,6 +387,7 @@ void Runtime::finishDestroys() {
             sleepComponent(*c);
             scheduler_.forget(*c);
             c->destroying_ = true;
+            ++structureVersion_;
             if (c->awoken_) c->onDestroy();
             auto& list = c->object_->components_;
             std::erase_if(list, [c](auto& p) { return p.get() == c; });
