@@ -79,11 +79,9 @@ Mat4 GameObject::localMatrix() const {
     return localMatrix_;
 }
 
-Mat4 GameObject::localToWorld() const {
-    if (!(worldKnown_ & kWorldMatrixKnown)) {
-        worldMatrix_ = parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
-        worldKnown_ |= kWorldMatrixKnown;
-    }
+Mat4 GameObject::findLocalToWorld() const {
+    worldMatrix_ = parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+    worldKnown_ |= kWorldMatrixKnown;
     return worldMatrix_;
 }
 
@@ -96,12 +94,9 @@ void GameObject::setPosition(const Vec3& p) {
     localChanged();
 }
 
-Quat GameObject::rotation() const {
-    if (!parent_) return localRotation_;
-    if (!(worldKnown_ & kWorldRotationKnown)) {
-        worldRotation_ = parent_->rotation() * localRotation_;
-        worldKnown_ |= kWorldRotationKnown;
-    }
+Quat GameObject::findRotation() const {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    worldKnown_ |= kWorldRotationKnown;
     return worldRotation_;
 }
 

@@ -74,12 +74,18 @@ public:
     // World space.
     Vec3 position() const;
     void setPosition(const Vec3& p);
-    Quat rotation() const;
+    Quat rotation() const {
+        return !parent_                              ? localRotation_
+               : (worldKnown_ & kWorldRotationKnown) ? worldRotation_
+                                                     : findRotation();
+    }
     void setRotation(const Quat& q);
     Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
     void setEulerAngles(const Vec3& e) { setRotation(quatFromEuler(e)); }
     Vec3 lossyScale() const;
-    Mat4 localToWorld() const;
+    Mat4 localToWorld() const {
+        return (worldKnown_ & kWorldMatrixKnown) ? worldMatrix_ : findLocalToWorld();
+    }
     Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -155,6 +161,8 @@ private:
     }
     void forgetWorld();
     Mat4 localMatrix() const;
+    Mat4 findLocalToWorld() const;
+    Quat findRotation() const;
     mutable uint8_t worldKnown_ = 0;
     mutable bool localMatrixKnown_ = false;
     mutable Mat4 localMatrix_{1};
