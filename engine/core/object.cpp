@@ -33,9 +33,13 @@ std::string GameObject::path() const {
     return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
-void GameObject::setActive(bool active) { runtime_->setObjectActive(*this, active); }
+void GameObject::setActive(bool active) {
+    runtime_->setObjectActive(*this, active);
+}
 
-void GameObject::setParent(GameObject* newParent, bool keepWorld) { runtime_->reparent(*this, newParent, keepWorld); }
+void GameObject::setParent(GameObject* newParent, bool keepWorld) {
+    runtime_->reparent(*this, newParent, keepWorld);
+}
 
 GameObject* GameObject::findChild(std::string_view path) const {
     const GameObject* at = this;
@@ -60,9 +64,25 @@ bool GameObject::isDescendantOf(const GameObject& other) const {
     return false;
 }
 
-Mat4 GameObject::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+void GameObject::forgetWorld() {
+    worldKnown_ = 0;
+    for (auto& c : children_)
+        c->transformChanged();
+}
+
+Mat4 GameObject::localMatrix() const {
+    if (!localMatrixKnown_) {
+        localMatrix_ = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1), localScale_);
+        localMatrixKnown_ = true;
+    }
+    return localMatrix_;
+}
+
+Mat4 GameObject::findLocalToWorld() const {
+    worldMatrix_ = parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+    worldKnown_ |= kWorldMatrixKnown;
+    return worldMatrix_;
 }
 
 Vec3 GameObject::position() const {
@@ -71,19 +91,31 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
+    localChanged();
 }
 
-Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat GameObject::findRotation() const {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    worldKnown_ |= kWorldRotationKnown;
+    return worldRotation_;
+}
 
 void GameObject::setRotation(const Quat& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    localChanged();
 }
 
-Vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 GameObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
-Vec3 GameObject::transformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
+Vec3 GameObject::transformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * Vec4(local, 1));
+}
 
-Vec3 GameObject::inverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocal() * Vec4(world, 1)); }
+Vec3 GameObject::inverseTransformPoint(const Vec3& world) const {
+    return Vec3(worldToLocal() * Vec4(world, 1));
+}
 
 void GameObject::lookAt(const Vec3& worldTarget, const Vec3& upDir) {
     Vec3 d = worldTarget - position();
@@ -93,8 +125,11 @@ void GameObject::lookAt(const Vec3& worldTarget, const Vec3& upDir) {
 
 void GameObject::rotate(const Vec3& eulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * quatFromEuler(eulerDegrees));
+    localChanged();
 }
 
-Component* GameObject::addComponent(const ClassDesc& desc) { return runtime_->attachComponent(*this, desc); }
+Component* GameObject::addComponent(const ClassDesc& desc) {
+    return runtime_->attachComponent(*this, desc);
+}
 
 } // namespace tg

@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/type_cast.h"
 
 #include <memory>
 #include <string>
@@ -51,22 +52,40 @@ public:
 
     // Transform, local to the parent.
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        localChanged();
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        localChanged();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        localChanged();
+    }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = quatFromEuler(e); }
+    void setLocalEulerAngles(const Vec3& e) {
+        localRotation_ = quatFromEuler(e);
+        localChanged();
+    }
     // World space.
     Vec3 position() const;
     void setPosition(const Vec3& p);
-    Quat rotation() const;
+    Quat rotation() const {
+        return !parent_                              ? localRotation_
+               : (worldKnown_ & kWorldRotationKnown) ? worldRotation_
+                                                     : findRotation();
+    }
     void setRotation(const Quat& q);
     Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
     void setEulerAngles(const Vec3& e) { setRotation(quatFromEuler(e)); }
     Vec3 lossyScale() const;
-    Mat4 localToWorld() const;
+    Mat4 localToWorld() const {
+        return (worldKnown_ & kWorldMatrixKnown) ? worldMatrix_ : findLocalToWorld();
+    }
     Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -82,13 +101,13 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <typename T> T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+            if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) return t;
         return nullptr;
     }
     template <typename T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
         return out;
     }
     // This object first, then its children depth-first; includeHidden also looks under hidden children.
@@ -128,6 +147,27 @@ private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+
+    // World matrix and rotation, kept until this object or one above it moves: every mesh, collider and
+    // child asks for them, often many times a frame. Known below implies known above, so a change
+    // marks the subtree and stops where nothing was known.
+    enum : uint8_t { kWorldMatrixKnown = 1, kWorldRotationKnown = 2 };
+    void transformChanged() {
+        if (worldKnown_) forgetWorld();
+    }
+    void localChanged() {
+        localMatrixKnown_ = false;
+        transformChanged();
+    }
+    void forgetWorld();
+    Mat4 localMatrix() const;
+    Mat4 findLocalToWorld() const;
+    Quat findRotation() const;
+    mutable uint8_t worldKnown_ = 0;
+    mutable bool localMatrixKnown_ = false;
+    mutable Mat4 localMatrix_{1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Mat4 worldMatrix_{1};
 };
 
 // Slot table for objects, shared like componentSlots().
@@ -149,4 +189,3 @@ private:
 };
 
 } // namespace tg
-

@@ -12,7 +12,8 @@ enum { kFixed = 0, kUpdate = 1, kLate = 2 };
 
 void walk(GameObject& o, const std::function<void(GameObject&)>& fn) {
     fn(o);
-    for (size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i], fn);
+    for (size_t i = 0; i < o.children().size(); ++i)
+        walk(*o.children()[i], fn);
 }
 } // namespace
 
@@ -32,13 +33,16 @@ Runtime::Runtime() = default;
 
 Runtime::~Runtime() {
     // Hooks of a going runtime still run in order: children before parents, onDisable before onDestroy.
-    for (auto& r : roots_) r->keepOnLoad_ = false;
-    for (auto& r : roots_) destroy(*r);
+    for (auto& r : roots_)
+        r->keepOnLoad_ = false;
+    for (auto& r : roots_)
+        destroy(*r);
     finishDestroys();
     services_.clear();
 }
 
 GameObject& Runtime::createObject(std::string name, GameObject* parent) {
+    ++structureVersion_;
     auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& ref = *obj;
     ref.sequence_ = nextSequence_++;
@@ -86,7 +90,8 @@ std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
 }
 
 void Runtime::forEachObject(const std::function<void(GameObject&)>& fn) const {
-    for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i], fn);
+    for (size_t i = 0; i < roots_.size(); ++i)
+        walk(*roots_[i], fn);
 }
 
 GameObject* Runtime::findPath(std::string_view path) const {
@@ -124,6 +129,7 @@ Component* Runtime::attachComponent(GameObject& object, const ClassDesc& desc) {
         return nullptr;
     }
     auto comp = desc.create();
+    ++structureVersion_;
     Component& c = *comp;
     c.object_ = &object;
     c.desc_ = &desc;
@@ -193,6 +199,7 @@ void Runtime::compactHooks(int l) {
 }
 
 void Runtime::wake(GameObject& object) {
+    ++structureVersion_;
     // Parents first, then children.
     for (size_t i = 0; i < object.components_.size(); ++i) {
         if (!object.showing_) return;
@@ -201,7 +208,8 @@ void Runtime::wake(GameObject& object) {
     // A waking component may move children away (keepOnLoad, setParent): walk them by handle.
     std::vector<ObjectRef> kids;
     kids.reserve(object.children_.size());
-    for (auto& c : object.children_) kids.emplace_back(c.get());
+    for (auto& c : object.children_)
+        kids.emplace_back(c.get());
     for (auto& k : kids) {
         GameObject* child = k.get();
         if (!child || child->parent_ != &object) continue;
@@ -213,6 +221,7 @@ void Runtime::wake(GameObject& object) {
 }
 
 void Runtime::sleep(GameObject& object) {
+    ++structureVersion_;
     // Children first, then parents.
     for (size_t i = object.children_.size(); i-- > 0;) {
         GameObject& child = *object.children_[i];
@@ -221,11 +230,13 @@ void Runtime::sleep(GameObject& object) {
             sleep(child);
         }
     }
-    for (size_t i = object.components_.size(); i-- > 0;) sleepComponent(*object.components_[i]);
+    for (size_t i = object.components_.size(); i-- > 0;)
+        sleepComponent(*object.components_[i]);
 }
 
 void Runtime::setObjectActive(GameObject& object, bool active) {
     if (object.activeSelf_ == active) return;
+    ++structureVersion_;
     object.activeSelf_ = active;
     bool parentShowing = !object.parent_ || object.parent_->showing_;
     bool nowShowing = active && parentShowing;
@@ -244,6 +255,7 @@ void Runtime::setObjectActive(GameObject& object, bool active) {
 }
 
 void Runtime::setComponentEnabled(Component& c, bool on) {
+    ++structureVersion_;
     c.enabled_ = on;
     if (batchDepth_ > 0 || c.destroying_) return;
     if (on) {
@@ -259,7 +271,8 @@ void Runtime::endBatch() {
     if (--batchDepth_ > 0) return;
     std::vector<ObjectRef> roots;
     roots.reserve(roots_.size());
-    for (auto& r : roots_) roots.emplace_back(r.get());
+    for (auto& r : roots_)
+        roots.emplace_back(r.get());
     for (auto& r : roots)
         if (GameObject* o = r.get(); o && o->showing_) wake(*o);
 }
@@ -277,6 +290,7 @@ void Runtime::reparent(GameObject& object, GameObject* newParent, bool keepWorld
         log::errorf("cannot put {} under its own child {}", object.path(), newParent->path());
         return;
     }
+    ++structureVersion_;
     Vec3 worldPos = object.position();
     Quat worldRot = object.rotation();
     Vec3 worldScale = object.lossyScale();
@@ -286,12 +300,13 @@ void Runtime::reparent(GameObject& object, GameObject* newParent, bool keepWorld
     auto& oldList = object.parent_ ? object.parent_->children_ : roots_;
     std::erase_if(oldList, [](auto& p) { return !p; });
     object.parent_ = newParent;
+    object.forgetWorld();
     (newParent ? newParent->children_ : roots_).push_back(std::move(owned));
     if (keepWorld) {
         object.setPosition(worldPos);
         object.setRotation(worldRot);
         Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
-        object.localScale_ = worldScale / glm::max(ps, Vec3(1e-6f));
+        object.setLocalScale(worldScale / glm::max(ps, Vec3(1e-6f)));
     }
     bool nowShowing = object.activeSelf_ && (!newParent || newParent->showing_);
     bool wasShowing = object.showing_;
@@ -317,6 +332,7 @@ void Runtime::keepOnLoad(GameObject& object) {
 
 void Runtime::destroy(GameObject& object) {
     if (object.destroyPending_) return;
+    ++structureVersion_;
     walk(object, [](GameObject& o) { o.destroyPending_ = true; });
     destroyObjects_.push_back(object.id_);
 }
@@ -327,6 +343,7 @@ void Runtime::destroy(Component& component) {
 }
 
 void Runtime::eraseObject(GameObject& object) {
+    ++structureVersion_;
     // Hooks first (children before parents), then the memory.
     if (object.showing_) {
         object.showing_ = false;
@@ -370,6 +387,7 @@ void Runtime::finishDestroys() {
             sleepComponent(*c);
             scheduler_.forget(*c);
             c->destroying_ = true;
+            ++structureVersion_;
             if (c->awoken_) c->onDestroy();
             auto& list = c->object_->components_;
             std::erase_if(list, [c](auto& p) { return p.get() == c; });
@@ -379,7 +397,8 @@ void Runtime::finishDestroys() {
         for (auto id : objs)
             if (GameObject* o = objectSlots().get(id)) eraseObject(*o);
     }
-    for (int l = 0; l < 3; ++l) compactHooks(l);
+    for (int l = 0; l < 3; ++l)
+        compactHooks(l);
     std::erase(pendingStart_, nullptr);
 }
 
@@ -424,7 +443,8 @@ void Runtime::setTimeScale(float scale) {
 void Runtime::frame(float realDt) {
     realDt = std::max(0.0f, realDt);
     unscaledDeltaTime_ = realDt;
-    for (auto& s : services_) s->beginFrame(*this, realDt);
+    for (auto& s : services_)
+        s->beginFrame(*this, realDt);
     runStarts();
 
     // 1. Physics steps due.
@@ -436,7 +456,8 @@ void Runtime::frame(float realDt) {
         physicsAccumulator_ -= kPhysicsStep;
         deltaTime_ = kPhysicsStep;
         runHook<kFixed>();
-        for (auto& s : services_) s->physicsStep(*this, kPhysicsStep);
+        for (auto& s : services_)
+            s->physicsStep(*this, kPhysicsStep);
     }
 
     // 2. Frame hooks.
@@ -450,7 +471,8 @@ void Runtime::frame(float realDt) {
     // 4. After-frame hooks.
     runHook<kLate>();
     // 5. Rendering.
-    for (auto& s : services_) s->render(*this);
+    for (auto& s : services_)
+        s->render(*this);
     // 6. End of frame.
     finishDestroys();
     if (pendingLoad_) {
@@ -458,7 +480,8 @@ void Runtime::frame(float realDt) {
         pendingLoad_.reset();
         loadSceneNow(entry);
     }
-    for (auto& s : services_) s->endFrame(*this);
+    for (auto& s : services_)
+        s->endFrame(*this);
     ++frameCount_;
 }
 
@@ -536,11 +559,13 @@ bool Runtime::deliver(GameObject& object, std::string_view name, const Value& ar
 
 bool Runtime::sendMessage(GameObject& object, std::string_view name, const Value& arg, bool requireReceiver) {
     bool handled = object.showing_ && deliver(object, name, arg);
-    if (!handled && requireReceiver) log::errorf("message \"{}\" sent to {} has no receiver", name, object.path());
+    if (!handled && requireReceiver)
+        log::errorf("message \"{}\" sent to {} has no receiver", name, object.path());
     return handled;
 }
 
-bool Runtime::broadcastMessage(GameObject& object, std::string_view name, const Value& arg, bool requireReceiver) {
+bool Runtime::broadcastMessage(GameObject& object, std::string_view name, const Value& arg,
+                               bool requireReceiver) {
     bool handled = false;
     ObjectRef self(&object);
     std::function<void(GameObject&)> visit = [&](GameObject& o) {
@@ -548,7 +573,8 @@ bool Runtime::broadcastMessage(GameObject& object, std::string_view name, const 
         handled |= deliver(o, name, arg);
         // A handler may change the children; walk them by handle.
         std::vector<ObjectRef> kids;
-        for (auto& k : o.children_) kids.emplace_back(k.get());
+        for (auto& k : o.children_)
+            kids.emplace_back(k.get());
         for (auto& k : kids)
             if (GameObject* child = k.get()) visit(*child);
     };

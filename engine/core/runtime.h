@@ -78,6 +78,9 @@ public:
     GameObject* findPath(std::string_view path) const;
     // Every object in scene order (depth first), showing or not.
     void forEachObject(const std::function<void(GameObject&)>& fn) const;
+    // Changes whenever an object or component appears, goes, shows, hides, is enabled or disabled, or moves
+    // in the hierarchy. A scan of the scene (its canvases, its road) stays good while this stays the same.
+    uint64_t structureVersion() const { return structureVersion_; }
     template <typename T> T* findObjectOfType() const {
         T* found = nullptr;
         forEachObject([&](GameObject& o) {
@@ -133,7 +136,7 @@ public:
     }
     template <typename T> T* service() const {
         for (auto& s : services_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = cachedCast<T>(s.get())) return t;
         return nullptr;
     }
 
@@ -185,6 +188,7 @@ private:
     std::string sceneName_;
     int sceneIndex_ = -1;
     uint64_t nextSequence_ = 1;
+    uint64_t structureVersion_ = 1;
     int batchDepth_ = 0;
     int frameCount_ = 0;
     float deltaTime_ = 0;

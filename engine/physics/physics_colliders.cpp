@@ -154,6 +154,24 @@ void World::Impl::attachCollider(uint32_t i) {
     c.inWorld = true;
 }
 
+void World::Impl::wakeDynamicIn(const btVector3& lo, const btVector3& hi) {
+    // What the broadphase's box query would find, without walking its trees: only objects of bodies can be
+    // dynamic, and a leaf is reported exactly when its own box meets the area. Spinning pickups move every
+    // step, so this runs often.
+    const btDbvtVolume area = btDbvtVolume::FromMM(lo, hi);
+    auto wake = [&](btCollisionObject* o) {
+        if (!o || !(o->getUserIndex3() & kObjectDynamic)) return;
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, area)) o->activate(true);
+    };
+    for (BodyRecord& b : bodies.items) {
+        if (!b.alive) continue;
+        wake(b.rigid.get());
+        for (uint32_t c : b.colliders)
+            wake(colliders.items[c].object.get());
+    }
+}
+
 void World::Impl::detachCollider(uint32_t i) {
     ColliderRecord& c = colliders.items[i];
     if (!c.inWorld) return;
@@ -440,14 +458,7 @@ void World::setLocalPose(ColliderHandle h, const Pose& p) {
             c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), newMin, newMax);
             oldMin.setMin(newMin);
             oldMax.setMax(newMax);
-            struct Wake : btBroadphaseAabbCallback {
-                bool process(const btBroadphaseProxy* proxy) override {
-                    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-                    if (o->getUserIndex3() & kObjectDynamic) o->activate(true);
-                    return true;
-                }
-            } wake;
-            impl_->broadphase.aabbTest(oldMin, oldMax, wake);
+            impl_->wakeDynamicIn(oldMin, oldMax);
         }
     }
 }

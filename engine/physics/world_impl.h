@@ -193,6 +193,8 @@ struct World::Impl {
     void applyMass(uint32_t i);
     void applyConstraintsToVelocity(BodyRecord& b);
     void resetPairs(btCollisionObject* object);
+    // Wakes every dynamic object whose broadphase box meets the area (a static collider moved there).
+    void wakeDynamicIn(const btVector3& lo, const btVector3& hi);
 
     // Colliders (physics_colliders.cpp).
     bool buildShape(ColliderRecord& c);

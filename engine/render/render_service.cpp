@@ -7,6 +7,7 @@
 #include "engine/ui/ui_service.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tg {
 
@@ -142,12 +143,17 @@ void RenderService::buildWorld(RenderFrame& frame) {
         local.spotAngleDegrees = l->spotAngle;
     }
 
+    // Most meshes are built-in shapes: ask the renderer for each shape once a frame, not once a mesh.
+    std::optional<MeshId> shapes[static_cast<size_t>(MeshShape::Quad) + 1];
     for (MeshRenderer* m : meshes_) {
         MeshId id;
-        if (m->runtime_)
+        if (m->runtime_) {
             id = meshFor(*m);
-        else if (m->mesh != MeshShape::None)
-            id = renderer_->builtinMesh(builtinFor(m->mesh));
+        } else if (m->mesh != MeshShape::None) {
+            std::optional<MeshId>& shape = shapes[static_cast<size_t>(m->mesh)];
+            if (!shape) shape = renderer_->builtinMesh(builtinFor(m->mesh));
+            id = *shape;
+        }
         if (!id.valid()) continue;
         MeshDraw& d = frame.meshes.emplace_back();
         d.mesh = id;

@@ -96,18 +96,15 @@ void UiService::beginFrame(Runtime&, float) {
 
 // ---- Layout -------------------------------------------------------------------------------------------
 
-void UiService::layout() {
-    nodes_.clear();
-    nodeIndex_.clear();
-    struct Root {
-        GameObject* object;
-        const Canvas* canvas;
-    };
-    std::vector<Root> roots;
+void UiService::findCanvases() {
+    // The whole scene is searched, so it is done again only when the scene's shape has changed.
+    if (canvasesVersion_ == runtime_.structureVersion()) return;
+    canvasesVersion_ = runtime_.structureVersion();
+    canvases_.clear();
     auto find = [&](auto& self, GameObject& o) -> void {
         if (!o.showing() || o.destroyed()) return;
         if (auto* c = o.getComponent<Canvas>(); c && c->enabled()) {
-            roots.push_back({&o, c});
+            canvases_.push_back({&o, c});
             return;
         }
         for (auto& child : o.children())
@@ -115,11 +112,20 @@ void UiService::layout() {
     };
     for (auto& root : runtime_.roots())
         find(find, *root);
-    std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+}
+
+void UiService::layout() {
+    nodes_.clear();
+    nodeIndex_.clear();
+    findCanvases();
+    // Sorted afresh each time: a sorting order is a field that may change without the scene changing.
+    std::vector<CanvasRoot>& roots = sortedCanvases_;
+    roots.assign(canvases_.begin(), canvases_.end());
+    std::stable_sort(roots.begin(), roots.end(), [](const CanvasRoot& a, const CanvasRoot& b) {
         return a.canvas->sortingOrder < b.canvas->sortingOrder;
     });
     float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
-    for (const Root& r : roots) {
+    for (const CanvasRoot& r : roots) {
         float s = r.canvas->scaleFactor(w, h);
         layoutTree(*r.object, canvasPlacement({w / s, h / s}), s, *r.object);
     }

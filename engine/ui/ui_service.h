@@ -109,6 +109,12 @@ private:
         Component* handler = nullptr; // the Button or Slider it goes to
     };
 
+    struct CanvasRoot {
+        GameObject* object;
+        const Canvas* canvas;
+    };
+
+    void findCanvases();
     void layout();
     void layoutTree(GameObject& object, const UiPlacement& place, float pixelsPerUnit,
                     const GameObject& canvas);
@@ -125,6 +131,9 @@ private:
     InputState* input_ = nullptr;
     Renderer* renderer_ = nullptr;
     int screenWidth_ = 1280, screenHeight_ = 720;
+    std::vector<CanvasRoot> canvases_; // showing canvases in scene order, as of canvasesVersion_
+    std::vector<CanvasRoot> sortedCanvases_;
+    uint64_t canvasesVersion_ = 0;
     std::vector<Node> nodes_;
     std::unordered_map<const GameObject*, size_t> nodeIndex_;
     std::map<int, Press> presses_;                    // by finger

@@ -73,6 +73,13 @@ private:
     PathCurve path_;
     std::vector<float> pointDistances_; // of each point, and of the closing return on a closed curve
     std::vector<Vec3> table_;           // positions every kTableStep
+    // Bounding spheres of runs of table entries, so a nearest search looks closely at a few runs only.
+    static constexpr size_t kChunkSize = 16;
+    struct Chunk {
+        Vec3 centre;
+        double radius; // m, rounded up
+    };
+    std::vector<Chunk> chunks_;
 };
 
 // How a road's cross-section is made.

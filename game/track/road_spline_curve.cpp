@@ -48,6 +48,17 @@ RoadCurve::RoadCurve(std::vector<RoadPoint> points, bool closed) : points_(std::
     table_.reserve(n);
     for (int i = 0; i < n; ++i)
         table_.push_back(path_.positionAt(std::min(i * kTableStep, length())));
+    for (size_t first = 0; first < table_.size(); first += kChunkSize) {
+        const size_t end = std::min(first + kChunkSize, table_.size());
+        Vec3 lo = table_[first], hi = table_[first];
+        for (size_t i = first; i < end; ++i)
+            lo = glm::min(lo, table_[i]), hi = glm::max(hi, table_[i]);
+        const Vec3 centre = 0.5f * (lo + hi);
+        double radius = 0;
+        for (size_t i = first; i < end; ++i)
+            radius = std::max(radius, glm::length(glm::dvec3(table_[i]) - glm::dvec3(centre)));
+        chunks_.push_back({centre, radius * (1 + 1e-6) + 1e-6});
+    }
 }
 
 float RoadCurve::wrap(float distance) const {
@@ -120,13 +131,30 @@ float RoadCurve::surfaceHeightAt(float distance, float lateral) const {
 RoadNearest RoadCurve::nearest(const Vec3& point) const {
     RoadNearest out;
     if (table_.empty()) return out;
+    // The first nearest table entry. Chunks that lie wholly farther than the best so far are skipped, with a
+    // margin far above float rounding, so the answer is the one a scan of every entry gives.
     size_t best = 0;
     float bestSq = std::numeric_limits<float>::max();
-    for (size_t i = 0; i < table_.size(); ++i) {
-        Vec3 d = table_[i] - point;
-        float sq = glm::dot(d, d);
-        if (sq < bestSq) bestSq = sq, best = i;
-    }
+    auto scan = [&](size_t chunk) {
+        const size_t first = chunk * kChunkSize, end = std::min(first + kChunkSize, table_.size());
+        for (size_t i = first; i < end; ++i) {
+            Vec3 d = table_[i] - point;
+            float sq = glm::dot(d, d);
+            if (sq < bestSq || (sq == bestSq && i < best)) bestSq = sq, best = i;
+        }
+    };
+    auto nearestPossible = [&](size_t chunk) {
+        const double gap =
+            glm::length(glm::dvec3(point) - glm::dvec3(chunks_[chunk].centre)) - chunks_[chunk].radius;
+        return gap > 0 ? gap * gap : 0.0;
+    };
+    size_t start = 0;
+    double startBound = std::numeric_limits<double>::max();
+    for (size_t c = 0; c < chunks_.size(); ++c)
+        if (double b = nearestPossible(c); b < startBound) startBound = b, start = c;
+    scan(start);
+    for (size_t c = 0; c < chunks_.size(); ++c)
+        if (c != start && nearestPossible(c) <= double(bestSq) * (1 + 1e-4) + 1e-9) scan(c);
     float s = std::min(best * kTableStep, length());
     // Newton steps on the distance along the tangent, kept to the table cells either side.
     float lo = s - kTableStep, hi = s + kTableStep;

@@ -244,10 +244,19 @@ TEST(PhysicsStatics, MovingAStaticColliderWakesTheBodyOnIt) {
     ColliderSettings c;
     c.size = Vec3(0.5f);
     world.createCollider(crate, c);
+    // A second crate on its own plank far away: nothing moves near it, so it sleeps on.
+    plank.localPose.position = {40, -0.1f, 0};
+    world.createCollider({}, plank);
+    s.pose.position = {40, 0.25f, 0};
+    BodyHandle far = world.createBody(s);
+    world.createCollider(far, c);
     for (int i = 0; i < 200; ++i)
         world.step(kDt);
     ASSERT_TRUE(world.isSleeping(crate));
+    ASSERT_TRUE(world.isSleeping(far));
     world.setLocalPose(p, Pose{{5, -0.1f, 0}, Quat(1, 0, 0, 0)});
+    EXPECT_FALSE(world.isSleeping(crate));
+    EXPECT_TRUE(world.isSleeping(far));
     for (int i = 0; i < 25; ++i)
         world.step(kDt);
     EXPECT_LT(world.pose(crate).position.y, -0.5f) << "it fell once the plank went";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tg;
 using namespace tg::game;
@@ -74,6 +75,32 @@ TEST(RoadCurveQueries, StraightRoadMeasuresAndPointsAlongItself) {
     EXPECT_NEAR(n.gap, std::sqrt(10.0f), 0.01f);
     // Past the end of an open road the nearest place is its end.
     EXPECT_NEAR(c.nearest({0, 0, 130}).distance, 100, 0.01f);
+}
+
+TEST(RoadCurveQueries, NearestFindsTheCloserLegOfAHairpinFromAnywhere) {
+    // Two long legs 12 m apart joined by a tight turn, and a loop back: from any point, some other part of
+    // the road may lie far along the curve but close in space.
+    RoadCurve c({{{0, 0, 0}, 0},
+                 {{0, 0, 150}, 0},
+                 {{6, 0, 160}, 0},
+                 {{12, 0, 150}, 0},
+                 {{12, 0, 0}, 0},
+                 {{40, 3, -20}, 0},
+                 {{60, 0, 80}, 0}},
+                false);
+    std::vector<Vec3> along;
+    for (float d = 0; d <= c.length(); d += 0.05f)
+        along.push_back(c.positionAt(d));
+    for (float x = -10; x <= 70; x += 1.5f)
+        for (float z = -30; z <= 170; z += 2.5f) {
+            const Vec3 p{x, 1, z};
+            float closest = std::numeric_limits<float>::max();
+            for (const Vec3& q : along)
+                closest = std::min(closest, glm::length(q - p));
+            // Far off the road, or inside the tip of the turn, the answer is rougher; nobody rides there.
+            if (closest > 6 || z > 145) continue;
+            EXPECT_NEAR(c.nearest(p).gap, closest, 0.02f) << "from " << x << ", " << z;
+        }
 }
 
 TEST(RoadCurveQueries, CircleHasTheCurvatureOfItsRadiusAndSignedSides) {
