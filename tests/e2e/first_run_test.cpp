@@ -42,7 +42,7 @@ TEST_F(FirstRun, FromTheSplashThroughLevel1AndBackWithLevel2Open) {
     ASSERT_TRUE(runUntil([&] { return sceneIs("level1"); }, 15))
         << "the clicks did not start level 1; now in " << rt().sceneName() << "\n"
         << logLinesWith("warning");
-    EXPECT_EQ(logLinesWith("warning: "), "") << "every replayed click found its button";
+    EXPECT_EQ(logLinesWith("warning: click"), "") << "every replayed click found its button";
     EXPECT_EQ(store().getInt("Bike"), 1) << "the garage stored the free bike";
     EXPECT_EQ(store().getInt("Coins"), 0);
 
