@@ -12,7 +12,7 @@ namespace {
 
 const std::map<int, const char*> kPending = {
     {4, "the clock runs out with the bike stopped on the lap course (autopilot recovery)"},
-    {6, "the bike's physics blows up near the finish (bike physics)"},
+    {6, "the bike falls through the ground about half-way (bike physics)"},
     {10, "the clock runs out with the bike stopped half-way (autopilot recovery)"},
     {16, "the clock runs out with the bike stopped short of the finish (autopilot recovery)"},
     {17, "an opponent crosses the finish first (opponent speeds, autopilot pace)"},

@@ -23,6 +23,9 @@ namespace {
 // Past the level's own clock: the countdown before the start and the three seconds after the finish.
 constexpr double kClockSlack = 30;
 constexpr double kNoControllerSeconds = 600;
+// Below the nearest point of the road by more than this, the bike is under the ground, not on a jump.
+constexpr float kFallenBelowRoad = 50;
+constexpr int kFallCheckFrames = 10;
 
 bool showing(const ObjectRef& ref) {
     GameObject* o = ref.get();
@@ -33,8 +36,8 @@ bool showing(const ObjectRef& ref) {
 
 std::string LevelEnd::describe() const {
     const char* what = outcome == Completed ? "completed" : outcome == Failed ? "failed" : "timeout";
-    return fmt::format("{} with {:.1f} s left on the clock, {:.0f} m of {:.0f} m of road ridden", what,
-                       timeLeft, along, roadLength);
+    return fmt::format("{}{} with {:.1f} s left on the clock, {:.0f} m of {:.0f} m of road ridden", what,
+                       fellThrough ? " (the bike fell through the ground)" : "", timeLeft, along, roadLength);
 }
 
 void GameRun::SetUp() {
@@ -73,12 +76,20 @@ void GameRun::step() {
 
 LevelEnd GameRun::rideToTheEnd() {
     LevelEnd end;
+    game::RoadSpline* road = game::Autopilot::findRoad(rt());
+    auto fellThrough = [&] {
+        GameObject* bike = rt().findWithTag("Mypalyer");
+        if (!road || !bike || rt().frameCount() % kFallCheckFrames != 0) return false;
+        return bike->position().y < road->nearestPoint(bike->position()).position.y - kFallenBelowRoad;
+    };
     auto decided = [&] {
         gameplay_manger* g = gameplay_manger::instance.get();
         if (gameplay_manger::isComplete || (g && showing(g->complete_pnl)))
             end.outcome = LevelEnd::Completed;
         else if (gameplay_manger::isFailed || (g && showing(g->fail_pnl)))
             end.outcome = LevelEnd::Failed;
+        else if (fellThrough())
+            end.outcome = LevelEnd::Failed, end.fellThrough = true;
         else
             return rt().levelTime() > (g ? g->faketimer + kClockSlack : kNoControllerSeconds);
         return true;
@@ -87,7 +98,7 @@ LevelEnd GameRun::rideToTheEnd() {
         step();
     end.timeLeft = gameplay_manger::timer;
     if (GameObject* bike = rt().findWithTag("Mypalyer"))
-        if (game::RoadSpline* road = game::Autopilot::findRoad(rt())) {
+        if (road) {
             end.along = road->nearestPoint(bike->position()).distance;
             end.roadLength = road->totalLength();
         }

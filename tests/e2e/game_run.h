@@ -19,9 +19,10 @@ namespace tg::e2e {
 // How a level ride ended, with where the bike got to, for the failure message.
 struct LevelEnd {
     enum Outcome { Completed, Failed, Timeout } outcome = Timeout;
-    float timeLeft = 0;   // the level clock when it ended, s
-    float along = 0;      // m of the road ridden
-    float roadLength = 0; // m
+    float timeLeft = 0;       // the level clock when it ended, s
+    float along = 0;          // m of the road ridden
+    float roadLength = 0;     // m
+    bool fellThrough = false; // the bike dropped far below the road: no panel would ever come
     std::string describe() const;
 };
 
@@ -49,7 +50,8 @@ protected:
     void runFor(double seconds) {
         runUntil([] { return false; }, seconds);
     }
-    // Rides on until the level shows its completion or failure panel, or its clock has long run out.
+    // Rides on until the level shows its completion or failure panel, its clock has long run out, or the
+    // bike has fallen through the ground (a failure, ended early: the fall would only get slower).
     LevelEnd rideToTheEnd();
     // The log lines so far that contain the fragment, one a line.
     std::string logLinesWith(std::string_view fragment) const;
