@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,14 +27,11 @@ TEST(WindowedBenchmark, DrawsTheLevelAndEndsWithOneJsonLine) {
     const std::string cmd = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' " +
                             TWISTGRIP_BINARY + " --window 320x180 --no-vsync --scene level1 --benchmark" +
                             " --frames 30 --screenshot " + shot.string() + " --data-dir " +
-                            (dir / "data").string() + " 2>" + (dir / "stderr.txt").string();
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 4096> buf;
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
-        out.append(buf.data(), n);
-    const int status = ::pclose(p);
+                            (dir / "data").string() + " >" + (dir / "stdout.txt").string() + " 2>" +
+                            (dir / "stderr.txt").string();
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(dir / "stdout.txt");
+    const std::string out((std::istreambuf_iterator<char>(in)), {});
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
 
     ASSERT_EQ(out.find('\n'), out.size() - 1) << "one line expected:\n" << out;
