@@ -41,8 +41,9 @@ void Thumbs::update(Runtime& runtime, InputService& input, UiService& ui) {
     auto* pilot = runtime.service<game::Autopilot>();
     GameObject* bikeObject = runtime.findWithTag("Mypalyer");
     BikeControl* bike = bikeObject ? bikeObject->getComponent<BikeControl>() : nullptr;
-    const bool riding =
-        pilot && pilot->last().riding && bike && bike->controlMode == game::ControlMode::touch;
+    // Where the bike takes the desktop's axes in the touch mode too, the autopilot's own axes ride it.
+    const bool riding = pilot && pilot->last().riding && bike &&
+                        bike->controlMode == game::ControlMode::touch && !bike->desktopSteering;
     const game::AutopilotCommand command = riding ? pilot->last() : game::AutopilotCommand{};
 
     throttleDuty_ += std::max(command.throttle, 0.0f);

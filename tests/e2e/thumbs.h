@@ -16,7 +16,8 @@ namespace tg::e2e {
 
 class Thumbs {
 public:
-    // Queues this frame's touches; call before each frame. Does nothing outside a level in the touch mode.
+    // Queues this frame's touches; call before each frame. Does nothing outside a level in the touch mode,
+    // nor where the bike steers by the desktop's axes in that mode as well.
     void update(Runtime& runtime, InputService& input, UiService& ui);
 
 private:
