@@ -93,6 +93,11 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     rt.setSceneLoader(s->content_.sceneLoader());
     rt.addService(std::make_unique<PrefsService>(
         PrefsStore::open(o.dataDir.empty() ? defaultDataDir() : fs::path(o.dataDir))));
+    // Scenes may place the prefab a setting picks, such as the bike chosen in the garage.
+    s->content_.setChoiceReader([&rt](std::string_view key) {
+        auto* prefs = rt.service<PrefsService>();
+        return prefs ? prefs->store().getInt(key) : 0;
+    });
 
     s->input_ = &rt.addService(std::make_unique<InputService>());
     if (!o.replay.empty()) {

@@ -21,13 +21,14 @@ bool readText(const fs::path& file, std::string& text) {
     return true;
 }
 
-const std::set<std::string, std::less<>> kObjectKeys = {"name",  "id",         "tag",        "layer",
-                                                        "active", "position",  "rotation",   "scale",
-                                                        "keepOnLoad", "components", "children", "prefab"};
+const std::set<std::string, std::less<>> kObjectKeys = {
+    "name",  "id",         "tag",        "layer",    "active", "position",    "rotation",
+    "scale", "keepOnLoad", "components", "children", "prefab", "prefabChoice"};
 
 std::string escapeKey(const std::string& key) {
     std::string out;
-    for (char c : key) out += c == '/' ? std::string("~1") : c == '~' ? std::string("~0") : std::string(1, c);
+    for (char c : key)
+        out += c == '/' ? std::string("~1") : c == '~' ? std::string("~0") : std::string(1, c);
     return out;
 }
 
@@ -45,8 +46,8 @@ public:
         std::map<std::string, GameObject*, std::less<>> ids;
     };
 
-    bool place(const Document& doc, const Json& node, const std::string& pointer, GameObject* parent, Scope* scope,
-               GameObject*& out) {
+    bool place(const Document& doc, const Json& node, const std::string& pointer, GameObject* parent,
+               Scope* scope, GameObject*& out) {
         if (!node.is_object()) return fail(doc, pointer, "", "an object must be written as { ... }");
         for (auto it = node.begin(); it != node.end(); ++it)
             if (!kObjectKeys.count(it.key()))
@@ -64,9 +65,11 @@ public:
         if (!header(doc, node, pointer, obj, scope)) return false;
         if (node.contains("components")) {
             const Json& list = node["components"];
-            if (!list.is_array()) return fail(doc, pointer + "/components", obj.path(), "components must be a list");
+            if (!list.is_array())
+                return fail(doc, pointer + "/components", obj.path(), "components must be a list");
             for (size_t i = 0; i < list.size(); ++i)
-                if (!addComponent(doc, list[i], pointer + "/components/" + std::to_string(i), obj, scope, false))
+                if (!addComponent(doc, list[i], pointer + "/components/" + std::to_string(i), obj, scope,
+                                  false))
                     return false;
         }
         return children(doc, node, pointer, obj, scope);
@@ -98,7 +101,8 @@ public:
             if (GameObject* o = objectSlots().get(madeIds_[i])) rt_.discard(*o);
     }
     void recordIds() {
-        for (auto* o : made_) madeIds_.push_back(o->id());
+        for (auto* o : made_)
+            madeIds_.push_back(o->id());
     }
     std::vector<GameObject*>& made() { return made_; }
     Scope* newScope() {
@@ -123,7 +127,8 @@ private:
         return parent ? parent->path() + "/" + name : name;
     }
 
-    bool fail(const Document& doc, const std::string& pointer, const std::string& object, const std::string& what) {
+    bool fail(const Document& doc, const std::string& pointer, const std::string& object,
+              const std::string& what) {
         return failAt(doc, pointer, "object \"" + object + "\": " + what);
     }
     bool failAt(const Document& doc, const std::string& pointer, const std::string& what) {
@@ -131,14 +136,16 @@ private:
         return false;
     }
 
-    bool header(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj, Scope* scope) {
+    bool header(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj,
+                Scope* scope) {
         std::string e;
         LoadContext none;
         auto key = [&](const char* k) { return pointer + "/" + k; };
         if (node.contains("id")) {
             if (!node["id"].is_string()) return fail(doc, key("id"), obj.path(), "id must be a string");
             std::string id = node["id"];
-            if (scope->ids.count(id)) return fail(doc, key("id"), obj.path(), "id \"" + id + "\" is used twice");
+            if (scope->ids.count(id))
+                return fail(doc, key("id"), obj.path(), "id \"" + id + "\" is used twice");
             scope->ids[id] = &obj;
         }
         if (node.contains("tag")) {
@@ -153,45 +160,53 @@ private:
         }
         if (node.contains("active")) {
             bool a = true;
-            if (!Codec<bool>::fromJson(node["active"], a, none, e)) return fail(doc, key("active"), obj.path(), e);
+            if (!Codec<bool>::fromJson(node["active"], a, none, e))
+                return fail(doc, key("active"), obj.path(), e);
             obj.setActive(a);
         }
         if (node.contains("keepOnLoad")) {
             bool k = false;
             if (!Codec<bool>::fromJson(node["keepOnLoad"], k, none, e) || (k && obj.parent()))
-                return fail(doc, key("keepOnLoad"), obj.path(), "keepOnLoad must be true or false, on a root object");
+                return fail(doc, key("keepOnLoad"), obj.path(),
+                            "keepOnLoad must be true or false, on a root object");
             if (k) rt_.keepOnLoad(obj);
         }
         Vec3 v;
         if (node.contains("position")) {
-            if (!Codec<Vec3>::fromJson(node["position"], v, none, e)) return fail(doc, key("position"), obj.path(), e);
+            if (!Codec<Vec3>::fromJson(node["position"], v, none, e))
+                return fail(doc, key("position"), obj.path(), e);
             obj.setLocalPosition(v);
         }
         if (node.contains("rotation")) {
-            if (!Codec<Vec3>::fromJson(node["rotation"], v, none, e)) return fail(doc, key("rotation"), obj.path(), e);
+            if (!Codec<Vec3>::fromJson(node["rotation"], v, none, e))
+                return fail(doc, key("rotation"), obj.path(), e);
             obj.setLocalEulerAngles(v);
         }
         if (node.contains("scale")) {
-            if (!Codec<Vec3>::fromJson(node["scale"], v, none, e)) return fail(doc, key("scale"), obj.path(), e);
+            if (!Codec<Vec3>::fromJson(node["scale"], v, none, e))
+                return fail(doc, key("scale"), obj.path(), e);
             obj.setLocalScale(v);
         }
         return true;
     }
 
-    bool children(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj, Scope* scope) {
+    bool children(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj,
+                  Scope* scope) {
         if (!node.contains("children")) return true;
         const Json& list = node["children"];
         if (!list.is_array()) return fail(doc, pointer + "/children", obj.path(), "children must be a list");
         for (size_t i = 0; i < list.size(); ++i) {
             GameObject* child = nullptr;
-            if (!place(doc, list[i], pointer + "/children/" + std::to_string(i), &obj, scope, child)) return false;
+            if (!place(doc, list[i], pointer + "/children/" + std::to_string(i), &obj, scope, child))
+                return false;
         }
         return true;
     }
 
-    // In a prefab instance a listed component of a type the prefab has overrides its fields; others are added.
-    bool addComponent(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj, Scope* scope,
-                      bool mayOverride) {
+    // In a prefab instance a listed component of a type the prefab has overrides its fields; others are
+    // added.
+    bool addComponent(const Document& doc, const Json& node, const std::string& pointer, GameObject& obj,
+                      Scope* scope, bool mayOverride) {
         if (!node.is_object() || !node.contains("type") || !node["type"].is_string())
             return fail(doc, pointer, obj.path(), "a component needs a \"type\"");
         std::string type = node["type"];
@@ -206,7 +221,8 @@ private:
                 }
         if (!comp) {
             comp = obj.addComponent(*desc);
-            if (!comp) return fail(doc, pointer + "/type", obj.path(), "component \"" + type + "\" cannot be added");
+            if (!comp)
+                return fail(doc, pointer + "/type", obj.path(), "component \"" + type + "\" cannot be added");
         }
         if (mayOverride) overridden_.insert(comp);
         if (node.contains("enabled")) {
@@ -220,10 +236,13 @@ private:
 
     bool placePrefab(const Document& doc, const Json& node, const std::string& pointer, GameObject* parent,
                      Scope* scope, GameObject*& out) {
-        if (!node["prefab"].is_string()) return fail(doc, pointer + "/prefab", label(node, parent), "prefab must be a name");
+        if (!node["prefab"].is_string())
+            return fail(doc, pointer + "/prefab", label(node, parent), "prefab must be a name");
         std::string name = node["prefab"];
+        if (node.contains("prefabChoice") && !choosePrefab(doc, node, pointer, parent, name)) return false;
         if (std::count(stack_.begin(), stack_.end(), name))
-            return fail(doc, pointer + "/prefab", label(node, parent), "prefab \"" + name + "\" contains itself");
+            return fail(doc, pointer + "/prefab", label(node, parent),
+                        "prefab \"" + name + "\" contains itself");
         std::string e;
         const Document* pdoc = loader_.prefab(name, e);
         if (!pdoc) return failAt(doc, pointer + "/prefab", "object \"" + label(node, parent) + "\": " + e);
@@ -234,7 +253,8 @@ private:
         if (!ok) return false;
         GameObject& obj = *out;
         if (node.contains("name")) {
-            if (!node["name"].is_string()) return fail(doc, pointer + "/name", obj.path(), "name must be a string");
+            if (!node["name"].is_string())
+                return fail(doc, pointer + "/name", obj.path(), "name must be a string");
             obj.setName(node["name"]);
         }
         Json head = node;
@@ -248,12 +268,41 @@ private:
         }
         if (node.contains("components")) {
             const Json& list = node["components"];
-            if (!list.is_array()) return fail(doc, pointer + "/components", obj.path(), "components must be a list");
+            if (!list.is_array())
+                return fail(doc, pointer + "/components", obj.path(), "components must be a list");
             for (size_t i = 0; i < list.size(); ++i)
-                if (!addComponent(doc, list[i], pointer + "/components/" + std::to_string(i), obj, scope, true))
+                if (!addComponent(doc, list[i], pointer + "/components/" + std::to_string(i), obj, scope,
+                                  true))
                     return false;
         }
         return children(doc, node, pointer, obj, scope);
+    }
+
+    // "prefabChoice": {"key": K, "prefabs": {"1": P1, ...}}: the int setting K picks the prefab; any value
+    // not listed keeps "prefab". Every listed prefab must exist, whatever the setting says today, so a
+    // content check with an empty store still sees them all.
+    bool choosePrefab(const Document& doc, const Json& node, const std::string& pointer, GameObject* parent,
+                      std::string& name) {
+        const std::string at = pointer + "/prefabChoice";
+        const Json& c = node["prefabChoice"];
+        if (!c.is_object() || !c.contains("key") || !c["key"].is_string() || !c.contains("prefabs") ||
+            !c["prefabs"].is_object() || c.size() != 2)
+            return fail(doc, at, label(node, parent),
+                        "prefabChoice must be {\"key\": setting, \"prefabs\": {...}}");
+        std::string picked;
+        const int value = loader_.choice_ ? loader_.choice_(c["key"].get<std::string>()) : 0;
+        for (auto it = c["prefabs"].begin(); it != c["prefabs"].end(); ++it) {
+            if (!it.value().is_string())
+                return fail(doc, at + "/prefabs/" + escapeKey(it.key()), label(node, parent),
+                            "prefab must be a name");
+            std::string e;
+            if (!loader_.prefab(it.value().get<std::string>(), e))
+                return failAt(doc, at + "/prefabs/" + escapeKey(it.key()),
+                              "object \"" + label(node, parent) + "\": " + e);
+            if (it.key() == std::to_string(value)) picked = it.value().get<std::string>();
+        }
+        if (!picked.empty()) name = picked;
+        return true;
     }
 
     GameObject* resolve(Scope* scope, GameObject* root, std::string_view ref) {
@@ -313,7 +362,8 @@ const ContentLoader::Document* ContentLoader::prefab(const std::string& name, st
         error = "prefab \"" + name + "\": " + doc->file + ":" + e;
         return nullptr;
     }
-    if (!doc->json.value.is_object() || !doc->json.value.contains("object") || !doc->json.value["object"].is_object()) {
+    if (!doc->json.value.is_object() || !doc->json.value.contains("object") ||
+        !doc->json.value["object"].is_object()) {
         error = "prefab \"" + name + "\": " + doc->file + " must hold {\"prefab\": NAME, \"object\": {...}}";
         return nullptr;
     }
@@ -337,7 +387,8 @@ bool ContentLoader::loadScene(Runtime& runtime, const fs::path& file) {
     for (auto it = root.begin(); it != root.end(); ++it)
         if (it.key() != "scene" && it.key() != "objects")
             return failTop("/" + escapeKey(it.key()), "unknown key \"" + it.key() + "\"");
-    if (!root.contains("scene") || !root["scene"].is_string()) return failTop("", "the scene needs a \"scene\" name");
+    if (!root.contains("scene") || !root["scene"].is_string())
+        return failTop("", "the scene needs a \"scene\" name");
     if (!root.contains("objects") || !root["objects"].is_array())
         return failTop("", "the scene needs an \"objects\" list");
 
@@ -407,7 +458,8 @@ bool ContentLoader::loadBuildList(BuildList& list) const {
     }
     const Json& scenes = doc.value.is_object() && doc.value.contains("scenes") ? doc.value["scenes"] : Json();
     if (!scenes.is_array()) {
-        log::errorf("{}:1: the build list holds {{\"scenes\": [{{\"name\": ..., \"file\": ...}}]}}", file.string());
+        log::errorf("{}:1: the build list holds {{\"scenes\": [{{\"name\": ..., \"file\": ...}}]}}",
+                    file.string());
         return false;
     }
     BuildList out;

@@ -6,9 +6,11 @@
 #include "engine/core/runtime.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tg {
 
@@ -28,6 +30,10 @@ public:
     GameObject* instantiate(Runtime& runtime, const std::string& prefab, GameObject* parent = nullptr);
     // The loader for Runtime::setSceneLoader: reads the entry's file under scenes/.
     Runtime::SceneLoader sceneLoader();
+    // Where an instance's "prefabChoice" reads its setting: an int by key, 0 when absent. Without one,
+    // every instance places its plain "prefab".
+    using ChoiceReader = std::function<int(std::string_view key)>;
+    void setChoiceReader(ChoiceReader reader) { choice_ = std::move(reader); }
 
 private:
     struct Document {
@@ -39,6 +45,7 @@ private:
     class Build;
 
     std::filesystem::path root_;
+    ChoiceReader choice_;
     mutable std::map<std::string, std::unique_ptr<Document>> cache_;
 };
 

@@ -123,6 +123,7 @@ struct NearestRay : public btCollisionWorld::RayResultCallback {
 
     bool accepts(const ColliderRecord& c) const {
         if (!(query.layerMask & layerBit(c.settings.layer))) return false;
+        if (query.staticOnly && c.body != kNoSlot) return false;
         return query.hitTriggers || !c.settings.isTrigger;
     }
 
@@ -147,6 +148,7 @@ struct NearestRay : public btCollisionWorld::RayResultCallback {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (ignoreBody >= 0 && object->getUserIndex() == ignoreBody) return false;
         if (!query.hitTriggers && (object->getUserIndex3() & kObjectTrigger)) return false;
+        if (query.staticOnly && (object->getUserIndex3() & kObjectOnBody)) return false;
         if (int c = object->getUserIndex2(); c >= 0) {
             if (world.colliders.items[size_t(c)].settings.shape == ShapeType::Mesh) return true;
             testPrimitive(c, object->getWorldTransform());
@@ -325,7 +327,7 @@ Vec3 World::wheelCentre(WheelHandle h) const {
     if (!w) return Vec3(0.0f);
     const BodyRecord& b = impl_->bodies.items[w->body];
     WheelRay ray = wheelRay(w->state, fromBt(impl_->originTransform(b)));
-    return ray.origin + ray.direction * w->state.extension;
+    return ray.origin + ray.direction * (ray.lift + w->state.extension);
 }
 
 } // namespace tg::physics

@@ -12,6 +12,8 @@ namespace {
 
 // A solid contact counts from this separation down (Bullet keeps points a little apart as well).
 constexpr float kContactSlop = 0.005f;
+// m; a body's path between two steps shorter than this is not swept (a body at rest).
+constexpr float kSweepFrom = 0.001f;
 
 glm::mat3 toGlm(const btMatrix3x3& m) {
     glm::mat3 r;
@@ -81,7 +83,7 @@ void World::Impl::stepWheels(BodyRecord& b, float dt) {
         WheelGround g;
         if (std::optional<RayHit> hit = castRay(q)) {
             g.hit = true;
-            g.distance = hit->distance;
+            g.distance = hit->distance - ray.lift;
             g.point = hit->point;
             g.normal = hit->normal;
             g.collider = hit->collider;
@@ -107,6 +109,54 @@ void World::Impl::stepWheels(BodyRecord& b, float dt) {
         ground->rigid->applyImpulse(toBt(-w.bodyImpulse),
                                     toBt(w.hit.point) - ground->rigid->getCenterOfMassPosition());
     }
+}
+
+// Thin static ground (a road or terrain mesh has no inside) lets a body through when the body moves
+// further in a step than it is thick: the bike landing at 35 m/s moves 0.7 m, its frame is 0.5 m tall, and
+// below the road nothing ever stops it again. A move-rotation can do it too: turning an upside-down bike
+// upright about its origin sinks its frame into the road. So the centre of a body's bounding box may not
+// cross a static surface between the ends of two steps. Where its path meets one, the box is set back
+// against the surface, keeping its motion along it, and the speed into the surface goes (a landing that
+// does not bounce). Even a slow path is checked: a box already pressed deep into a mesh (the airborne push
+// is 7 g) is pushed on through it by Bullet. A teleport starts a new path.
+void World::Impl::keepOutOfStatics(BodyRecord& b) {
+    if (!b.compound || b.compound->getNumChildShapes() == 0) return;
+    btVector3 lo, hi;
+    b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+    const Vec3 centre = fromBt((lo + hi) * 0.5f), half = fromBt((hi - lo) * 0.5f);
+    const btTransform end = b.rigid->getWorldTransform();
+    const Vec3 to = fromBt(end * toBt(centre));
+    const Vec3 from = b.sweepFrom;
+    const bool valid = b.sweepValid;
+    b.sweepFrom = to;
+    b.sweepValid = std::isfinite(glm::dot(to, to));
+    const Vec3 motion = to - from;
+    const float length = glm::length(motion);
+    if (!valid || !(length > kSweepFrom) || !std::isfinite(length)) return;
+    RayQuery q;
+    q.origin = from;
+    q.direction = motion;
+    q.maxDistance = length;
+    q.hitTriggers = false;
+    q.staticOnly = true;
+    const std::optional<RayHit> hit = castRay(q);
+    if (!hit) return;
+    const Vec3 n = hit->normal;
+    // The box's reach along the normal, from its axes at the end of the step.
+    const btMatrix3x3& axes = end.getBasis();
+    float reach = 0;
+    for (int i = 0; i < 3; ++i)
+        reach += std::fabs(glm::dot(fromBt(axes.getColumn(i)), n)) * half[i];
+    const Vec3 back = n * (glm::dot(hit->point - to, n) + reach);
+    btTransform moved = end;
+    moved.setOrigin(end.getOrigin() + toBt(back));
+    b.rigid->setWorldTransform(moved);
+    b.rigid->setInterpolationWorldTransform(moved);
+    const Vec3 v = fromBt(b.rigid->getLinearVelocity());
+    const float into = glm::dot(v, n);
+    if (into < 0) b.rigid->setLinearVelocity(toBt(v - n * into));
+    dynamics.updateSingleAabb(b.rigid.get());
+    b.sweepFrom = to + back;
 }
 
 bool World::Impl::stillTouchable(ColliderHandle h, BodyHandle body) const {
@@ -309,6 +359,8 @@ void World::step(float dt) {
 
     w.dispatcher.triggerPass = false;
     w.dynamics.stepSimulation(dt, 0, dt);
+    for (BodyRecord& b : bodies)
+        if (b.alive && !b.settings.isKinematic && b.rigid->isActive()) w.keepOutOfStatics(b);
 
     // Triggers are tested at the poses the step ended on, so an event and the pose the owner reads agree.
     for (BodyRecord& b : bodies) {

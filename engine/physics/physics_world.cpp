@@ -212,6 +212,7 @@ void World::setPose(BodyHandle h, const Pose& p) {
         return;
     }
     b->hasMoveTarget = false;
+    b->sweepValid = false;
     impl_->setOriginTransform(*b, btTransform(toBt(normalisedOrIdentity(p.rotation)), toBt(p.position)),
                               false);
 }
@@ -227,6 +228,7 @@ void World::movePosition(BodyHandle h, const Vec3& position) {
     }
     btTransform t = impl_->originTransform(*b);
     t.setOrigin(toBt(position));
+    b->sweepValid = false;
     impl_->setOriginTransform(*b, t, false);
 }
 

@@ -116,6 +116,7 @@ struct RayQuery {
     LayerMask layerMask = kAllLayers; // 0 hits nothing
     bool hitTriggers = true;          // trigger volumes stop rays unless this is false
     BodyHandle ignoreBody;            // colliders of this body are not hit (a car's own ray)
+    bool staticOnly = false;          // only colliders without a body (the ground, not what moves on it)
 };
 
 struct RayHit {

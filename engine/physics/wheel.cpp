@@ -20,6 +20,17 @@ constexpr float kSlipSpeedFloor = 1.0f;
 constexpr int kIterations = 4;
 constexpr size_t kMaxWheelsPerPass = 16;
 
+// The brake is a clutch between wheel and frame: in one step it pulls the spin towards its target with at
+// most brakeTorque·dt of angular impulse, and never past it. When it gets there with some of that left, it
+// holds the wheel through the tyre solve: the tyre's pull on the wheel goes into the brake, so the tyre has
+// to slow the body instead of spinning a braked wheel back up for free (which made a locked wheel below a
+// few m/s brake far less than its sliding grip).
+struct Brake {
+    bool held = false;
+    float target = 0; // rad/s the wheel is held at
+    float left = 0;   // angular impulse (N·m·s) the brake still has for the tyre's pull
+};
+
 struct Row {
     WheelState* wheel = nullptr;
     const WheelGround* ground = nullptr;
@@ -33,6 +44,7 @@ struct Row {
     float accNormal = 0, accForward = 0, accSide = 0; // accumulated impulses
     float spring = 0;                                 // spring impulse along the normal
     float suspension = 0;                             // spring-damper impulse along the normal
+    Brake brake;                                      // how the brake left the wheel for the solve
 };
 
 float inverseEffectiveMass(const WheelBody& body, const Vec3& arm, const Vec3& dir) {
@@ -49,10 +61,51 @@ Vec3 contactVelocity(const WheelBody& body, const Row& r) {
     return body.linearVelocity + glm::cross(body.angularVelocity, r.arm) - r.ground->velocity;
 }
 
+// One step of the brake towards target (rad/s, 0 or the anti-lock hold); see Brake.
+Brake applyBrake(WheelState& w, float inertia, float dt, float target) {
+    Brake b;
+    const float authority = dt * std::max(w.brakeTorque, 0.0f);
+    if (authority <= 0) return b;
+    if (w.spin * target < 0) target = 0;                 // turning against the road: the brake just stops it
+    if (std::fabs(w.spin) < std::fabs(target)) return b; // slower than the anti-lock hold: let go
+    const float gap = w.spin - target;
+    const float need = std::fabs(gap) * inertia;
+    if (need >= authority) {
+        w.spin -= std::copysign(authority / inertia, gap);
+        return b;
+    }
+    w.spin = target;
+    b.held = true;
+    b.target = target;
+    b.left = authority - need;
+    return b;
+}
+
+// The tyre's pull on a held wheel (angular impulse, positive spins it forward) goes into the brake as far as
+// the brake can oppose it; the rest turns the wheel. A brake only ever slows the spin, so a wheel held at a
+// non-zero target takes no help from it against a pull that slows it further.
+void releaseHeld(WheelState& w, const Brake& b, float pull, float inertia) {
+    const float lo = b.target > 0 ? 0.0f : -b.left;
+    const float hi = b.target < 0 ? 0.0f : b.left;
+    w.spin += (pull - std::clamp(pull, lo, hi)) / inertia;
+}
+
+// Motor and brake on a wheel in the air.
 void freeSpin(WheelState& w, float inertia, float dt) {
     w.spin += dt * w.motorTorque / inertia;
-    float brake = dt * w.brakeTorque / inertia;
-    w.spin = std::fabs(w.spin) <= brake ? 0.0f : w.spin - std::copysign(brake, w.spin);
+    applyBrake(w, inertia, dt, 0);
+}
+
+// Anti-lock: the spin (rad/s) at which the brake lets go of a wheel rolling at forward speed vLong, the
+// spin of the forward curve's peak slip (−extremumSlip braking forwards, +extremumSlip backwards). Why: a
+// locked tyre slides at the asymptote grip (the bike's 0.5 of its load, 4.9 m/s²), while holding the slip
+// at the peak gives the extremum grip (1.0, 9.8 m/s²); a modern bike's ABS lets the brake off just there.
+// Slower than extremumSlip m/s the hold is 0, so a bike still comes to rest on locked wheels.
+float antiLockTarget(const WheelSettings& s, float vLong, float radius) {
+    if (!s.antiLock) return 0;
+    const float slipSpeed =
+        std::max(s.forwardFriction.extremumSlip, 0.0f) * std::max(std::fabs(vLong), kSlipSpeedFloor);
+    return std::copysign(std::max(std::fabs(vLong) - slipSpeed, 0.0f) / radius, vLong);
 }
 
 void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround> grounds, WheelBody& body,
@@ -121,11 +174,12 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
         r.forward = len > 1e-4f ? forward / len : bodyForward;
         r.side = glm::normalize(glm::cross(r.normal, r.forward));
 
-        freeSpin(w, r.inertia, dt);
-
-        // Slips from the motion before the tyre acts: slip ratio forward, tangent of the slip angle sideways.
+        // The contact's motion before the tyre acts; motor and brake act on the spin first.
         const Vec3 v = contactVelocity(body, r);
         const float vLong = glm::dot(v, r.forward), vLat = glm::dot(v, r.side);
+        w.spin += dt * w.motorTorque / r.inertia;
+        r.brake = applyBrake(w, r.inertia, dt, antiLockTarget(s, vLong, r.radius));
+        // Slips: slip ratio forward, tangent of the slip angle sideways.
         const float denom = std::max(std::fabs(vLong), kSlipSpeedFloor);
         const float forwardSlip = (w.spin * r.radius - vLong) / denom;
         const float sidewaysSlip = vLat / denom;
@@ -146,8 +200,10 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
         // Longitudinal row couples body and spin: an impulse λ along forward raises the contact's forward
         // speed by λ·kF and lowers the tyre surface speed (spin·r) by λ·r²/I, so the slip speed
         // u = spin·r − vLong falls by λ·(r²/I + kF) and λ = u / (r²/I + kF) stops it.
+        // A wheel held by its brake does not turn: the row then moves the body alone.
         const float kf = inverseEffectiveMass(body, r.arm, r.forward);
-        r.massLong = 1.0f / (r.radius * r.radius / r.inertia + kf);
+        const float kLong = (r.brake.held ? 0.0f : r.radius * r.radius / r.inertia) + kf;
+        r.massLong = kLong > 1e-9f ? 1.0f / kLong : 0.0f;
         const float ks = inverseEffectiveMass(body, r.arm, r.side);
         r.massSide = ks > 1e-9f ? 1.0f / ks : 0.0f;
 
@@ -177,7 +233,7 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
             float d = total - r.accForward;
             r.accForward = total;
             applyImpulse(body, r.arm, r.forward * d);
-            w.spin -= d * r.radius / r.inertia;
+            if (!r.brake.held) w.spin -= d * r.radius / r.inertia;
 
             const float vLat = glm::dot(contactVelocity(body, r), r.side);
             total = std::clamp(r.accSide - vLat * r.massSide, -r.capSide, r.capSide);
@@ -192,7 +248,7 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
                 r.accForward += dF;
                 r.accSide += dS;
                 applyImpulse(body, r.arm, r.forward * dF + r.side * dS);
-                w.spin -= dF * r.radius / r.inertia;
+                if (!r.brake.held) w.spin -= dF * r.radius / r.inertia;
             }
 
             // At the bump stop the wheel is a hard contact: no further closing along the normal.
@@ -209,6 +265,7 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
     for (size_t k = 0; k < n; ++k) {
         Row& r = rows[k];
         if (!r.grounded) continue;
+        if (r.brake.held) releaseHeld(*r.wheel, r.brake, -r.accForward * r.radius, r.inertia);
         r.wheel->bodyImpulse =
             r.normal * (r.suspension + r.accNormal) + r.forward * r.accForward + r.side * r.accSide;
     }
@@ -238,9 +295,10 @@ float WheelState::rpm() const {
 
 WheelRay wheelRay(const WheelState& wheel, const Pose& bodyPose) {
     WheelRay r;
-    r.origin = bodyPose.position + bodyPose.rotation * wheel.settings.localPosition;
     r.direction = -(bodyPose.rotation * Vec3(0, 1, 0));
-    r.length = std::max(wheel.settings.suspensionDistance, 0.0f) + std::max(wheel.settings.radius, 0.01f);
+    r.lift = std::max(wheel.settings.radius, 0.01f);
+    r.origin = bodyPose.position + bodyPose.rotation * wheel.settings.localPosition - r.direction * r.lift;
+    r.length = std::max(wheel.settings.suspensionDistance, 0.0f) + 2 * r.lift;
     return r;
 }
 

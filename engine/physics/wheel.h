@@ -44,6 +44,10 @@ struct WheelSettings {
     FrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
     FrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
     LayerMask layerMask = kAllLayers; // what the suspension ray can stand on (triggers never)
+    // Anti-lock brakes: on the ground the brake slows the wheel only down to the forward friction's
+    // extremum slip, so a hard stop uses the peak grip instead of sliding at the asymptote. Near standstill
+    // (below extremumSlip m/s) the wheel still locks and holds. Usual false; the bike sets it.
+    bool antiLock = false;
 };
 
 // The ground under a wheel after the last step.
@@ -90,7 +94,7 @@ struct WheelBody {
 // What the suspension ray found.
 struct WheelGround {
     bool hit = false;
-    float distance = 0; // m from the attach point along the ray
+    float distance = 0; // m from the attach point along the ray; down to −radius (ground above it)
     Vec3 point{0.0f}, normal{0.0f, 1.0f, 0.0f};
     Vec3 velocity{0.0f}; // of the ground at the point (a moving platform), world
     ColliderHandle collider;
@@ -98,10 +102,13 @@ struct WheelGround {
     uint64_t userData = 0;
 };
 
-// The suspension ray of a wheel on a body at pose: start, unit direction, length.
+// The suspension ray of a wheel on a body at pose: start, unit direction, length. It starts `lift` (one
+// radius, the top of a fully compressed wheel) above the attach point, so ground that has come above the
+// attach point (a bike lying on its frame) still meets the wheel and pushes it out on its bump stop.
 struct WheelRay {
     Vec3 origin{0.0f}, direction{0.0f, -1.0f, 0.0f};
     float length = 0;
+    float lift = 0; // m from the attach point up to the start; hit distances from the attach point are less
 };
 WheelRay wheelRay(const WheelState& wheel, const Pose& bodyPose);
 

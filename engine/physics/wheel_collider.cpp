@@ -44,6 +44,7 @@ const ClassDesc& WheelCollider::describe() {
                                    .field("motorTorque", &WheelCollider::motorTorque)
                                    .field("brakeTorque", &WheelCollider::brakeTorque)
                                    .field("steerAngle", &WheelCollider::steerAngle)
+                                   .field("antiLock", &WheelCollider::antiLock)
                                    .build();
     return d;
 }
@@ -80,6 +81,7 @@ physics::WheelSettings WheelCollider::settings(const Vec3& attachPoint) const {
     s.forwardFriction = forwardFriction;
     s.sidewaysFriction = sidewaysFriction;
     s.layerMask = layerMask;
+    s.antiLock = antiLock;
     return s;
 }
 

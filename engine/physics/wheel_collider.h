@@ -52,6 +52,8 @@ public:
     float motorTorque = 0;                              // N·m about the axle, positive drives forward
     float brakeTorque = 0;                              // N·m, ≥ 0; stops the spin, never reverses it
     float steerAngle = 0; // degrees about the body's up axis, positive turns right
+    // Anti-lock brakes: the brake slows the wheel only down to the forward curve's peak slip (wheel.h).
+    bool antiLock = false;
 
     // Revolutions per minute after the last step.
     float rpm() const;

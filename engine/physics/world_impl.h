@@ -79,6 +79,10 @@ struct BodyRecord {
     btTransform moveTarget; // origin pose (not centre of mass) for a kinematic move
     // Velocities the solver started from in the last step (collision events' relative velocity).
     Vec3 solveVelocity{0.0f}, solveAngularVelocity{0.0f};
+    // Where the centre of its bounding box was after the last step, for the fast-body sweep; not valid after
+    // a teleport (setPose, a dynamic body's movePosition), which may put it anywhere.
+    Vec3 sweepFrom{0.0f};
+    bool sweepValid = false;
 };
 
 struct ColliderRecord {
@@ -201,6 +205,7 @@ struct World::Impl {
     // Stepping (physics_step.cpp).
     void integrateForces(BodyRecord& b, float dt);
     void stepWheels(BodyRecord& b, float dt);
+    void keepOutOfStatics(BodyRecord& b);
     void gatherEvents();
     bool stillTouchable(ColliderHandle h, BodyHandle body) const;
     std::optional<RayHit> castRay(const RayQuery& query) const;

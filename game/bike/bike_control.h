@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/platform/platform_id.h"
 
 #include <string>
 #include <vector>
@@ -178,8 +179,12 @@ public:
     float accelBack = 0;                // back pedal, from the chase camera
     float steerAmount = 0;              // from the chase camera; not read by the drive
     std::vector<WheelComponent> wheels; // [0] front, [1] rear
-    // Development switch for desktop builds: in the touch and tilt modes also steer with "Horizontal".
-    bool desktopSteering = false;
+    // Desktop switch, on in desktop builds: in the touch and tilt modes the keyboard or a controller also
+    // rides the bike: "Horizontal", while held, steers in place of the lean buttons or the tilt,
+    // "Vertical" takes the place of the pedals while both are up, and "Jump" and the shift keys press the
+    // hand-brake and boost buttons.
+    // So a level reached through the menu (which chooses touch) can be ridden without a touch screen.
+    bool desktopSteering = kDesktopPlatform;
 
     // --- Operations.
     // Builds one wheel collider on a new child at the wheel's position; the pos_y argument is not used.
@@ -220,6 +225,10 @@ private:
     float engine(float driveRPM, int driveWheels);
     void torqueAndSteer(WheelComponent& w, float newTorque);
     void configureWheel(WheelCollider& c) const;
+    // Puts back every value the step hands on (its state, the wheel inputs) that is not finite.
+    void keepFinite();
+    // v if finite, else fallback with one line naming the field.
+    float finiteOr(float v, float fallback, const char* field);
 
     // Seams of the effects that come later; each is called at its place in the step and does nothing yet.
     void brakeLights();
@@ -230,6 +239,12 @@ private:
     void boostParticles();
 
     const InputState* input() const;
+    // The pedal value, or on the desktop with both pedals up the "Vertical" axis.
+    float desktopPedal(float pedal, const InputState* in) const;
+    // On the desktop, "Jump" and the shift keys press the hand-brake and boost buttons.
+    void desktopButtons(const InputState* in);
+    bool deskHandBrake_ = false; // last seen state of those keys
+    bool deskBoost_ = false;
     InputService* inputService_ = nullptr;
     // A missing reference: one line naming it, once per field.
     void missing(const char* field);

@@ -2,6 +2,7 @@
 // the step's contract (other parts read the fields in between):
 //   speed, body constraints, input, brake lights, automatic gears, reverse handling, wanted rpm,
 //   wheel passes (front, rear), engine speed and torque, torque and steer per wheel, engine sound.
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
 #include "game/bike/bike_control.h"
@@ -33,9 +34,11 @@ void BikeControl::physicsStep() {
     RigidBody* body = myRigidbody.get();
     if (!body || wheels.size() < 2) return;
 
-    speed = glm::length(body->velocity()) * kSpeedFactor;
+    speed = finiteOr(glm::length(body->velocity()) * kSpeedFactor, 0, "speed");
     bodyConstraints(*body);
     readInput();
+    accel = finiteOr(accel, 0, "accel");
+    steer = finiteOr(steer, 0, "steer");
     brakeLights();
     if (bikeSetting.automaticGear) automaticGears();
     reverseHandling();
@@ -48,7 +51,41 @@ void BikeControl::physicsStep() {
     const float newTorque = engine(driveRPM, driveWheels);
     for (WheelComponent& w : wheels)
         torqueAndSteer(w, newTorque);
+    keepFinite();
     engineSound();
+}
+
+// Content or a bad replay can feed the step a NaN or an infinity (a NaN in the efficiency table, a zero
+// slip dividing the grip); none of it may reach the wheels or the body, where it would stay for good, nor
+// linger in the state the next step starts from. Each such value falls back to its resting one.
+void BikeControl::keepFinite() {
+    slip = finiteOr(slip, 1, "slip");
+    wantedRPM = finiteOr(wantedRPM, 0, "wantedRPM");
+    motorRPM = finiteOr(motorRPM, 0, "motorRPM");
+    curTorque = finiteOr(curTorque, 0, "curTorque");
+    powerShift = finiteOr(powerShift, 0, "powerShift");
+    const float stiffness = finiteOr(bikeSetting.stiffness, 1, "bikeSetting.stiffness");
+    for (WheelComponent& w : wheels) {
+        WheelCollider* c = w.collider.get();
+        if (!c) continue;
+        c->motorTorque = finiteOr(c->motorTorque, 0, "motor torque");
+        c->brakeTorque = finiteOr(c->brakeTorque, 0, "brake torque");
+        c->steerAngle = finiteOr(c->steerAngle, 0, "steer angle");
+        c->forwardFriction.stiffness = finiteOr(c->forwardFriction.stiffness, stiffness, "tyre stiffness");
+        c->sidewaysFriction.stiffness = finiteOr(c->sidewaysFriction.stiffness, stiffness, "tyre stiffness");
+        w.rotation = finiteOr(w.rotation, 0, "wheel rotation");
+    }
+}
+
+float BikeControl::finiteOr(float v, float fallback, const char* field) {
+    if (std::isfinite(v)) return v;
+    const std::string key = std::string("finite ") + field;
+    if (std::find(reported_.begin(), reported_.end(), key) == reported_.end()) {
+        reported_.push_back(key);
+        log::errorf("{}: BikeControl {} was not a finite number; {} used (check the bike's settings)",
+                    gameObject().path(), field, fallback);
+    }
+    return fallback;
 }
 
 void BikeControl::bodyConstraints(RigidBody& body) {
@@ -57,7 +94,10 @@ void BikeControl::bodyConstraints(RigidBody& body) {
         body.setCenterOfMass(Vec3(0));
     } else {
         body.setConstraints(physics::kFreezeRotationZ);
-        body.setCenterOfMass(bikeSetting.shiftCentre);
+        const Vec3& c = bikeSetting.shiftCentre;
+        body.setCenterOfMass({finiteOr(c.x, 0, "bikeSetting.shiftCentre"),
+                              finiteOr(c.y, 0, "bikeSetting.shiftCentre"),
+                              finiteOr(c.z, 0, "bikeSetting.shiftCentre")});
     }
 }
 

@@ -11,6 +11,21 @@ namespace {
 constexpr float kSteerStep = 0.1f;
 } // namespace
 
+float BikeControl::desktopPedal(float pedal, const InputState* in) const {
+    if (!desktopSteering || pedal != 0 || !in) return pedal;
+    return in->getAxis("Vertical");
+}
+
+void BikeControl::desktopButtons(const InputState* in) {
+    if (!desktopSteering || !in) return;
+    // Only a change of a key writes, the way the on-screen buttons write on press and release, so a
+    // key at rest never cancels a button held on the screen or a booster's boost.
+    const bool handBrake = in->getButton("Jump");
+    const bool boost = in->getKey("left shift") || in->getKey("right shift");
+    if (handBrake != deskHandBrake_) brake = deskHandBrake_ = handBrake;
+    if (boost != deskBoost_) shift = deskBoost_ = boost;
+}
+
 const InputState* BikeControl::input() const {
     return inputService_ ? &inputService_->state() : nullptr;
 }
@@ -26,6 +41,7 @@ void BikeControl::readInput() {
     const InputState* in = input();
     const float horizontal = in ? in->getAxis("Horizontal") : 0.0f;
     const float pedal = accelFwd != 0 ? accelFwd : accelBack;
+    const bool desk = desktopSteering && horizontal != 0; // the desktop's keys or stick are steering
     switch (controlMode) {
     case ControlMode::simple:
         shift = false;
@@ -43,13 +59,18 @@ void BikeControl::readInput() {
         return;
     case ControlMode::tilt:
         // Brake and boost stay as the on-screen buttons left them.
-        accel = pedal;
-        steer = moveTowards(steer, in ? in->acceleration().x : 0.0f, kSteerStep);
-        if (desktopSteering) steer = moveTowards(steer, horizontal, kSteerStep);
+        accel = desktopPedal(pedal, in);
+        desktopButtons(in);
+        // A held key or stick steers in place of the tilt: stacking both steps would cap the lean at one
+        // step.
+        steer = moveTowards(steer, desk ? horizontal : (in ? in->acceleration().x : 0.0f), kSteerStep);
         return;
     case ControlMode::touch:
-        accel = pedal;
-        if (!leftShiftOrRightShift) {
+        accel = desktopPedal(pedal, in);
+        desktopButtons(in);
+        if (desk) {
+            steer = moveTowards(steer, horizontal, kSteerStep); // in place of the lean buttons, as above
+        } else if (!leftShiftOrRightShift) {
             steer = moveTowards(steer, 0, kSteerStep);
         } else {
             if (trigger == 1) {
@@ -61,7 +82,6 @@ void BikeControl::readInput() {
                 steer = moveTowards(steer, 1, kSteerStep);
             }
         }
-        if (desktopSteering) steer = moveTowards(steer, horizontal, kSteerStep);
         return;
     case ControlMode::none:
         return;

@@ -48,6 +48,11 @@ void BikeControl::configureWheel(WheelCollider& c) const {
     c.sidewaysFriction.extremumSlip = 0.2f;
     c.sidewaysFriction.asymptoteSlip = 0.5f;
     c.sidewaysFriction.stiffness = bikeSetting.stiffness;
+    // brakePower (8000 N·m) is far past what a tyre can pass to the road (about 450 N·m at the peak), so
+    // plain brakes lock both wheels and the bike slides at the asymptote grip: 7.6 s from 100. The bike's
+    // anti-lock holds each wheel at the peak slip instead, roughly halving the stop; the hand brake still
+    // lets the rear go through its reduced stiffness.
+    c.antiLock = true;
 }
 
 WheelComponent BikeControl::SetWheelComponent(GameObject* wheel, GameObject* axle, bool drive, float maxSteer,

@@ -109,7 +109,7 @@ J ground(const LevelBuild& b) {
         dips.push_back(J{{"center", vec2(d.center.x, d.center.y)},
                          {"radius", round2(d.radius)},
                          {"depth", round2(d.depth)}});
-    J terrain{{"type", "Terrain"},      {"seed", b.level.seed()},      {"size", vec2(s.size.x, s.size.y)},
+    J terrain{{"type", "Terrain"},      {"seed", b.level.seed()},     {"size", vec2(s.size.x, s.size.y)},
               {"cellSize", s.cellSize}, {"height", round2(s.height)}, {"featureSize", s.featureSize},
               {"roads", roads},         {"flatMargin", s.flatMargin}};
     if (!dips.empty()) terrain["dips"] = dips;
@@ -190,12 +190,15 @@ J opponents(LevelBuild& b) {
     if (b.level.number == 5) {
         const char* models[] = {"rider_red", "rider_blue", "rider_green", "rider_yellow"};
         const float lanes[] = {-0.34f, -0.12f, 0.12f, 0.34f};
-        const float pace[] = {0.86f, 0.93f, 1.0f, 1.07f};
+        // The knockout race is won by passing riders before the gates thin the field, so the pack rides
+        // near a good ride's own pace: the slowest is caught early, the second about a third of the way in,
+        // and the two fastest are a match for the player.
+        const float pace[] = {0.76f, 0.86f, 0.95f, 1.02f};
         for (int i = 0; i < 4; ++i)
-            riders.push_back({"Opponent " + std::to_string(i + 1), models[i], lanes[i] * w,
-                              b.level.opponentSpeed * pace[i]});
+            riders.push_back(
+                {"Opponent " + std::to_string(i + 1), models[i], lanes[i] * w, b.level.par * pace[i]});
     } else {
-        riders.push_back({"Opponent", "rider_red", w / 4, b.level.opponentSpeed});
+        riders.push_back({"Opponent", "rider_red", w / 4, b.level.opponentSpeed()});
     }
     float pathLength = b.course.curve.length() - b.course.start;
     J group = J::array();
@@ -227,13 +230,13 @@ J raceManager(const LevelBuild& b) {
     J flags = J::array();
     for (int i = 0; i < std::max(5, n); ++i)
         flags.push_back(true);
-    // The player starts last: behind every opponent.
-    addComponent(o, J{{"type", "Positioning"},
-                      {"opponents", b.opponents},
-                      {"player", kBike},
-                      {"position", n + 1},
-                      {"logicBool", flags},
-                      {"positionText", hud::kPlace}});
+    // The player starts last: behind every opponent. The knockout race keeps the editor's 6, one more than
+    // its racers, because the overtaking rule counts its drops from there: the third drop wins it.
+    J positioning{{"type", "Positioning"}, {"opponents", b.opponents}, {"player", kBike}};
+    if (b.level.number != 5) positioning["position"] = n + 1;
+    positioning["logicBool"] = flags;
+    positioning["positionText"] = hud::kPlace;
+    addComponent(o, positioning);
     return o;
 }
 
@@ -255,13 +258,13 @@ J controller(const LevelBuild& b) {
          {"Racemanager", "Racemanager"}};
     if (level == 6) gm["LapPanel3"] = "Canvas/LapPanel3";
     if (level == 5) gm["EliminateText"] = "Canvas/EliminateText";
-    gm["maximum_speed"] = round2(15 + b.level.catchUp * b.enemySpeed);
+    gm["maximum_speed"] = round2(b.level.maximumSpeed(b.enemySpeed));
     if (b.traffic) {
         // Traffic ramps from its own pace (rate 1) to 30% faster over the race.
         gm["maximum_speed_2"] = round2(15 + 1.3f * b.trafficSpeed);
         gm["t1"] = round2(15 + b.trafficSpeed);
     }
-    gm["t"] = round2(15 + b.enemySpeed);
+    gm["t"] = round2(LevelSpec::catchUpStart(b.enemySpeed));
     gm["enemy"] = b.enemy;
     if (level == 4) {
         gm["Lap1Speed"] = "Canvas/Lap1speed/Lap1Speed";
@@ -287,6 +290,9 @@ J controller(const LevelBuild& b) {
 J playerBike(const LevelBuild& b) {
     Place p = bikeStart(b);
     J bike = instance("bike_1", kBike, p.position, {0, p.rotation.y, 0});
+    // The bike chosen in the garage; the three share the object names the scene refers to.
+    bike["prefabChoice"] =
+        J{{"key", "Bike"}, {"prefabs", {{"1", "bike_1"}, {"2", "bike_2"}, {"3", "bike_3"}}}};
     bike = tagged(bike, "Mypalyer");
     addComponent(bike, J{{"type", "AudioSource"}, {"clip", "music_race"}, {"loop", true}, {"volume", 0.5}});
     addComponent(bike, controller(b));
@@ -416,8 +422,11 @@ J makeLevelScene(const LevelSpec& level) {
     objects.push_back(raceLine(b));
     for (auto& r : riders)
         objects.push_back(r);
-    objects.push_back(raceManager(b));
+    // The race position after the bike: its frame then reads distances the racers measured this frame.
+    // Before it, the first frame would compare the opponents with a player at distance 0 and put the player
+    // ahead of riders that start more than 10 m up the road, where nothing gives the places back.
     objects.push_back(playerBike(b));
+    objects.push_back(raceManager(b));
     objects.push_back(sounds());
     if (!crossing.is_null())
         for (auto& c : crossing)

@@ -1,5 +1,6 @@
 #include "tools/levelgen/level_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tg::levelgen {
@@ -251,41 +252,52 @@ struct Row {
     int bends;
     float minRadius, hills, width;
     bool rails;
-    float opponentSpeed, catchUp, timeMargin;
+    float par, lead, catchUp, spare;
     int coinLines, boosters, ramps, checkpoints, hollows;
 };
 
 // clang-format off
+// par: measured where the autopilot finishes; levels 4, 5, 6, 10 and 16 take their neighbours' pace.
 const Row kRows[] = {
-//   theme       length bends minR  hills width rails speed catch margin coins boost ramps cps hollows
-    {"meadow",   1200,   5,   160,  2.0f, 11.0f, false, 12.0f, 1.10f, 1.45f,  4,   1,    1,   3,  0},
-    {"town",     1350,   6,   150,  2.5f, 10.5f, false, 12.5f, 1.12f, 1.42f,  4,   1,    1,   3,  0},
-    {"meadow",   1500,   7,   140,  3.0f, 10.5f, false, 13.0f, 1.13f, 1.40f,  5,   2,    1,   3,  0},
-    {"speedway", 1650,   8,   130,  3.0f, 12.0f, true,  13.5f, 1.15f, 1.38f,  5,   2,    1,   3,  0},
-    {"autumn",   1800,   8,   125,  4.0f, 11.0f, false, 14.0f, 1.15f, 1.36f,  5,   2,    2,   4,  1},
-    {"desert",   1950,   9,   115,  4.5f, 10.0f, false, 14.5f, 1.17f, 1.34f,  6,   2,    2,   4,  1},
-    {"canyon",   2100,  10,   110,  5.0f,  9.5f, true,  15.0f, 1.18f, 1.32f,  6,   2,    2,   4,  0},
-    {"sunset",   2250,  11,   100,  6.0f,  9.5f, false, 15.5f, 1.20f, 1.30f,  6,   3,    2,   4,  1},
-    {"lakes",    2400,  12,    95,  6.5f,  9.5f, false, 16.0f, 1.21f, 1.28f,  7,   3,    2,   5,  2},
-    {"sunset",   2550,  12,    90,  7.0f,  9.0f, false, 16.5f, 1.22f, 1.27f,  7,   3,    3,   5,  2},
-    {"snow",     2700,  13,    85,  8.0f,  9.0f, false, 17.0f, 1.24f, 1.25f,  7,   3,    3,   5,  2},
-    {"alpine",   2850,  14,    80,  9.0f,  8.5f, true,  17.5f, 1.25f, 1.24f,  8,   3,    3,   5,  0},
-    {"autumn",   3000,  15,    75,  9.0f,  8.5f, false, 18.0f, 1.27f, 1.22f,  8,   4,    3,   6,  2},
-    {"storm",    3150,  16,    70, 10.0f,  8.5f, false, 18.5f, 1.28f, 1.21f,  8,   4,    3,   6,  3},
-    {"dusk",     3300,  17,    65, 10.5f,  8.5f, false, 19.0f, 1.30f, 1.20f,  9,   4,    4,   6,  3},
-    {"desert",   3450,  18,    60, 11.0f,  8.0f, false, 19.5f, 1.31f, 1.18f,  9,   4,    4,   6,  3},
-    {"snow",     3600,  19,    56, 12.0f,  8.0f, false, 20.0f, 1.33f, 1.17f,  9,   4,    4,   7,  3},
-    {"storm",    3750,  20,    52, 12.5f,  8.0f, false, 20.5f, 1.34f, 1.16f, 10,   5,    4,   7,  4},
-    {"volcanic", 3900,  22,    48, 13.0f,  8.0f, false, 21.0f, 1.36f, 1.14f, 10,   5,    5,   7,  4},
-    {"alpine",   4000,  24,    45, 14.0f,  8.0f, true,  22.0f, 1.38f, 1.12f, 10,   5,    5,   7,  0},
+//   theme       length bends minR   hills  width  rails  par    lead   catch  spare  coins boost ramps cps hollows
+    {"meadow",    1200,   5,   160,   2.0f,  11.0f, false,  32.4f, 0.32f, 1.10f, 0.60f, 4,   1,    1,   3,  0},
+    {"town",      1350,   6,   150,   2.5f,  10.5f, false,  31.2f, 0.31f, 1.11f, 0.58f, 4,   1,    1,   3,  0},
+    {"meadow",    1500,   7,   140,   3.0f,  10.5f, false,  27.1f, 0.29f, 1.12f, 0.56f, 5,   2,    1,   3,  0},
+    {"speedway",  1650,   8,   130,   3.0f,  12.0f, true,   30.0f, 0.28f, 1.13f, 0.53f, 5,   2,    1,   3,  0},
+    {"autumn",    1800,   8,   125,   4.0f,  11.0f, false,  29.0f, 0.27f, 1.14f, 0.51f, 5,   2,    2,   4,  1},
+    {"desert",    1950,   9,   115,   4.5f,  10.0f, false,  29.0f, 0.25f, 1.15f, 0.49f, 6,   2,    2,   4,  1},
+    {"canyon",    2100,  10,   110,   5.0f,   9.5f, true,   29.4f, 0.24f, 1.16f, 0.47f, 6,   2,    2,   4,  0},
+    {"sunset",    2250,  11,   100,   6.0f,   9.5f, false,  27.9f, 0.23f, 1.17f, 0.45f, 6,   3,    2,   4,  1},
+    {"lakes",     2400,  12,    95,   6.5f,   9.5f, false,  28.7f, 0.21f, 1.18f, 0.42f, 7,   3,    2,   5,  2},
+    {"sunset",    2550,  12,    90,   7.0f,   9.0f, false,  27.5f, 0.20f, 1.19f, 0.40f, 7,   3,    3,   5,  2},
+    {"snow",      2700,  13,    85,   8.0f,   9.0f, false,  27.7f, 0.19f, 1.21f, 0.38f, 7,   3,    3,   5,  2},
+    {"alpine",    2850,  14,    80,   9.0f,   8.5f, true,   25.9f, 0.18f, 1.22f, 0.36f, 8,   3,    3,   5,  0},
+    {"autumn",    3000,  15,    75,   9.0f,   8.5f, false,  25.3f, 0.16f, 1.23f, 0.33f, 8,   4,    3,   6,  2},
+    {"storm",     3150,  16,    70,  10.0f,   8.5f, false,  25.4f, 0.15f, 1.24f, 0.31f, 8,   4,    3,   6,  3},
+    {"dusk",      3300,  17,    65,  10.5f,   8.5f, false,  24.4f, 0.14f, 1.25f, 0.29f, 9,   4,    4,   6,  3},
+    {"desert",    3450,  18,    60,  11.0f,   8.0f, false,  23.8f, 0.12f, 1.26f, 0.27f, 9,   4,    4,   6,  3},
+    {"snow",      3600,  19,    56,  12.0f,   8.0f, false,  23.3f, 0.11f, 1.27f, 0.25f, 9,   4,    4,   7,  3},
+    {"storm",     3750,  20,    52,  12.5f,   8.0f, false,  22.9f, 0.10f, 1.28f, 0.22f, 10,   5,    4,   7,  4},
+    {"volcanic",  3900,  22,    48,  13.0f,   8.0f, false,  22.2f, 0.08f, 1.29f, 0.20f, 10,   5,    5,   7,  4},
+    {"alpine",    4000,  24,    45,  14.0f,   8.0f, true,   20.9f, 0.07f, 1.30f, 0.18f, 10,   5,    5,   7,  0},
 };
 // clang-format on
 
 } // namespace
 
+// The opponent rides at its starting speed s until the player leads at t_L, then the catch-up eases its
+// speed towards catchUp × s with a time constant of 1 / kCatchUpRate, losing (catchUp − 1) × s / kCatchUpRate
+// of road against a sudden change. Its road by the time T is so
+//   s·t_L + catchUp·s·(T − t_L) − (catchUp − 1)·s / kCatchUpRate = length,
+// solved for s with T = opponentTime(). A rider who never leads meets the opponent at s all the way.
+float LevelSpec::opponentSpeed() const {
+    float k = catchUp, t = opponentTime();
+    return length / (k * t - (k - 1) * (leadTime() + 1 / kCatchUpRate));
+}
+
 float LevelSpec::faketimer() const {
-    float seconds = length / opponentSpeed * timeMargin;
-    return std::round(seconds / 5) * 5;
+    float seconds = std::max(parTime() * (1 + spare), opponentTime() + 10);
+    return std::ceil(seconds / 5) * 5;
 }
 
 const std::vector<LevelSpec>& levelTable() {
@@ -302,9 +314,10 @@ const std::vector<LevelSpec>& levelTable() {
             s.hills = r.hills;
             s.width = r.width;
             s.rails = r.rails;
-            s.opponentSpeed = r.opponentSpeed;
+            s.par = r.par;
+            s.lead = r.lead;
             s.catchUp = r.catchUp;
-            s.timeMargin = r.timeMargin;
+            s.spare = r.spare;
             s.coinLines = r.coinLines;
             s.boosters = r.boosters;
             s.ramps = r.ramps;

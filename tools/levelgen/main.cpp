@@ -48,10 +48,12 @@ int main(int argc, char** argv) {
             ok = write(root / "prefabs" / (name + ".json"), json) && ok;
     for (const auto& level : tg::levelgen::levelTable()) {
         if (!only.empty() && std::find(only.begin(), only.end(), level.number) == only.end()) continue;
-        ok = write(root / "scenes" / (level.sceneName() + ".json"), tg::levelgen::makeLevelScene(level)) && ok;
-        std::printf("%s: %.0f m, %d bends, opponent %.1f m/s, catch-up to x%.2f, %.0f s\n",
-                    level.sceneName().c_str(), level.length, level.bends, level.opponentSpeed, level.catchUp,
-                    level.faketimer());
+        ok =
+            write(root / "scenes" / (level.sceneName() + ".json"), tg::levelgen::makeLevelScene(level)) && ok;
+        std::printf("%s: %.0f m, %d bends, par %.0f s, opponent %.1f m/s, catch-up to x%.2f, at the finish "
+                    "%.0f s, clock %.0f s\n",
+                    level.sceneName().c_str(), level.length, level.bends, level.parTime(),
+                    level.opponentSpeed(), level.catchUp, level.opponentTime(), level.faketimer());
     }
     return ok ? 0 : 1;
 }

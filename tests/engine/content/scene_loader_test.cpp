@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 
@@ -41,9 +43,7 @@ public:
 
 } // namespace
 
-template <> struct tg::EnumNames<Mode> {
-    static constexpr const char* names[] = {"slow", "fast"};
-};
+template <> struct tg::EnumNames<Mode> { static constexpr const char* names[] = {"slow", "fast"}; };
 
 namespace {
 
@@ -100,6 +100,41 @@ TEST_F(SceneFiles, AScenePlacesObjectsPrefabsFieldsAndReferences) {
     EXPECT_EQ(rt.findWithTag("Light"), lampA);
 }
 
+// The instance keeps its name, place and overrides whichever prefab the setting picks.
+TEST_F(SceneFiles, ASettingPicksThePrefabOfAnInstance) {
+    const char* text = R"({"scene": "s", "objects": [{"prefab": "lamp", "name": "Lamp", "position": [1, 0, 0],
+        "prefabChoice": {"key": "Lamp", "prefabs": {"1": "lamp", "2": "lamp_red"}},
+        "components": [{"type": "Widget", "mode": "fast"}]}]})";
+    fs::path file = fs::temp_directory_path() / ("tg-choice-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << text;
+    struct Case {
+        std::optional<int> setting; // no reader at all when empty
+        int power;
+    };
+    for (const Case c : {Case{std::nullopt, 2}, Case{0, 2}, Case{1, 2}, Case{2, 7}, Case{9, 2}}) {
+        Runtime run;
+        ContentLoader content{root};
+        std::string asked;
+        if (c.setting)
+            content.setChoiceReader([&](std::string_view key) {
+                asked = key;
+                return *c.setting;
+            });
+        ASSERT_TRUE(content.loadScene(run, file));
+        GameObject* lamp = run.find("Lamp");
+        ASSERT_NE(lamp, nullptr);
+        auto* w = lamp->getComponent<Widget>();
+        EXPECT_EQ(w->power, c.power) << c.setting.value_or(-1);
+        EXPECT_EQ(w->mode, Mode::fast);
+        EXPECT_EQ(w->target.get(), lamp->findChild("Bulb"));
+        EXPECT_EQ(lamp->position(), Vec3(1, 0, 0));
+        if (c.setting) {
+            EXPECT_EQ(asked, "Lamp");
+        }
+    }
+    fs::remove(file);
+}
+
 TEST_F(SceneFiles, PrefabsCanBePlacedWhileTheGameRuns) {
     GameObject* lamp = loader.instantiate(rt, "lamp");
     ASSERT_NE(lamp, nullptr);
@@ -120,32 +155,48 @@ TEST_F(SceneFiles, AWrongFileNeverHalfLoads) {
     const Case cases[] = {
         {"syntax", "{\n \"scene\": \"s\",\n \"objects\": [\n {\"name\": \"A\",}\n]}", "bad.json:4: "},
         {"unknown component",
-         "{\"scene\": \"s\", \"objects\": [\n{\"name\": \"A\"},\n{\"name\": \"B\", \"components\": [\n{\"type\": \"Nope\"}]}]}",
+         "{\"scene\": \"s\", \"objects\": [\n{\"name\": \"A\"},\n{\"name\": \"B\", \"components\": "
+         "[\n{\"type\": \"Nope\"}]}]}",
          "bad.json:4: object \"B\": unknown component \"Nope\""},
         {"unknown field",
-         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\",\n\"powr\": 3}]}]}",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": "
+         "\"Widget\",\n\"powr\": 3}]}]}",
          "bad.json:2: object \"A\", component \"Widget\", field \"powr\": unknown field"},
         {"wrong type",
-         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\",\n\n\"power\": \"lots\"}]}]}",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": "
+         "\"Widget\",\n\n\"power\": \"lots\"}]}]}",
          "bad.json:3: object \"A\", component \"Widget\", field \"power\": expected a number"},
         {"bad enum",
-         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"mode\": \"warp\"}]}]}",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", "
+         "\"mode\": \"warp\"}]}]}",
          "field \"mode\": expected one of \"slow\", \"fast\""},
         {"dangling reference",
-         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"target\": \"Canvas/Nope\"}]}]}",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", "
+         "\"target\": \"Canvas/Nope\"}]}]}",
          "field \"target\": no object \"Canvas/Nope\""},
         {"reference to an object without the component",
-         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"peer\": \"B\"}]}, {\"name\": \"B\"}]}",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", "
+         "\"peer\": \"B\"}]}, {\"name\": \"B\"}]}",
          "field \"peer\": object \"B\" has no matching component"},
         {"unknown object key", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"positon\": [0, 0, 0]}]}",
          "object \"A\": unknown key \"positon\""},
         {"bad vector", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"position\": [0, 0]}]}",
          "object \"A\": expected a list of 3 numbers"},
-        {"missing prefab", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"ghost\"}]}", "no prefab \"ghost\""},
+        {"missing prefab", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"ghost\"}]}",
+         "no prefab \"ghost\""},
         {"prefab path escape", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"../scenes/build\"}]}",
          "bad prefab name"},
         {"prefab in itself", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"loop\"}]}", "contains itself"},
-        {"duplicate id", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"id\": \"x\"}, {\"name\": \"B\", \"id\": \"x\"}]}",
+        {"prefab choice naming no prefab",
+         "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"lamp\", \"name\": \"A\",\n\"prefabChoice\": "
+         "{\"key\": \"Lamp\", \"prefabs\": {\"2\": \"ghost\"}}}]}",
+         "bad.json:2: object \"A\": no prefab \"ghost\""},
+        {"prefab choice without a key",
+         "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"lamp\", \"prefabChoice\": {\"prefabs\": {}}}]}",
+         "prefabChoice must be"},
+        {"duplicate id",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"id\": \"x\"}, {\"name\": \"B\", \"id\": "
+         "\"x\"}]}",
          "id \"x\" is used twice"},
         {"no name", "{\"objects\": []}", "the scene needs a \"scene\" name"},
         {"duplicate key", "{\"scene\": \"s\",\n\"objects\": [{\"name\": \"A\",\n \"name\": \"B\"}]}",

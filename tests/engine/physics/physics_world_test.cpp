@@ -253,4 +253,65 @@ TEST(PhysicsStatics, MovingAStaticColliderWakesTheBodyOnIt) {
     EXPECT_LT(world.pose(crate).position.y, -0.5f) << "it fell once the plank went";
 }
 
+// A body that moves further in a step than it is thick must not pass through thin ground: a bike frame
+// (0.5 m tall, its centre of mass below the frame as the bike sets it) landing at 35 m/s on a road mesh
+// moves 0.7 m a step.
+TEST(PhysicsFastBodies, ALandingFasterThanItsThicknessStopsOnAMeshAndKeepsItsRun) {
+    struct Case {
+        const char* name;
+        Vec3 centre;   // centre of mass, body-local
+        Vec3 velocity; // at the start, 1.2 m above the road
+    } cases[] = {{"centred", {0, 0, 0}, {0, -35, 0}},
+                 {"low centre of mass", {0, -0.6f, 0}, {0, -35, 0}},
+                 {"slanting", {0, -0.6f, 0}, {0, -35, 20}}};
+    for (const Case& k : cases) {
+        log::setStderr(false);
+        World world;
+        ColliderSettings road;
+        road.shape = ShapeType::Mesh;
+        road.meshVertices = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
+        road.meshIndices = {0, 3, 2, 0, 2, 1};
+        world.createCollider({}, road);
+        BodyHandle b = world.createBody(bodyAt({0, 1.2f, 0}, 300));
+        world.createCollider(b, box({0.36f, 0.5f, 1.2f}));
+        world.setCentreOfMass(b, k.centre);
+        world.setVelocity(b, k.velocity);
+        float lowest = 10;
+        for (int i = 0; i < 50; ++i) {
+            world.step(kDt);
+            lowest = std::min(lowest, world.pose(b).position.y);
+        }
+        EXPECT_GT(lowest, 0.15f) << k.name << ": the 0.5 m box never sank half-way into the road";
+        EXPECT_NEAR(world.pose(b).position.y, 0.25f, 0.05f) << k.name << ": it rests on the road";
+        EXPECT_LT(std::fabs(world.velocity(b).y), 1.0f) << k.name;
+        if (k.velocity.z > 0) {
+            EXPECT_GT(world.pose(b).position.z, 1.0f) << k.name << ": it slid on along the road";
+        }
+    }
+}
+
+// Turned upright about its origin, an upside-down bike's frame swings down into the road: its middle ends
+// under the road's surface, where the mesh would push it on through.
+TEST(PhysicsFastBodies, AMoveRotationThatSinksTheFrameIntoAMeshRoadLeavesItOnTheRoad) {
+    log::setStderr(false);
+    World world;
+    ColliderSettings road;
+    road.shape = ShapeType::Mesh;
+    road.meshVertices = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
+    road.meshIndices = {0, 3, 2, 0, 2, 1};
+    world.createCollider({}, road);
+    BodyHandle b = world.createBody(bodyAt({0, 0.1f, 0}, 300));
+    world.createCollider(b, box({0.36f, 0.5f, 1.2f}, {0, -0.15f, 0.15f}));
+    world.setPose(b, Pose{{0, 0.1f, 0}, angleAxis(180, Vec3(0, 0, 1))}); // frame up: resting on the road
+    world.step(kDt);
+    world.moveRotation(b, Quat(1, 0, 0, 0)); // frame down: its middle 5 cm under the road
+    float lowest = 10;
+    for (int i = 0; i < 100; ++i) {
+        world.step(kDt);
+        lowest = std::min(lowest, world.pose(b).position.y);
+    }
+    EXPECT_GT(lowest, 0.0f) << "never through the road";
+    EXPECT_NEAR(world.pose(b).position.y, 0.4f, 0.05f) << "resting on its frame";
+}
+
 } // namespace

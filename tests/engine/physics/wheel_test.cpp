@@ -137,6 +137,47 @@ TEST_F(TwoWheelRigTest, AcceleratesUnderMotorTorqueThenStopsUnderBrakeTorque) {
     EXPECT_NEAR(world.rpm(rear), 0.0f, 1.0f);
 }
 
+// Hard braking on the bike's light wheels (0.6 kg·m²): 8000 N·m locks a plain wheel at once, so the stop
+// takes the sliding grip (asymptote 0.5) all the way down; anti-lock holds the peak slip (grip 1.0).
+TEST_F(TwoWheelRigTest, HardBrakingStopsAtTheSlidingGripOrWithAntiLockAtThePeakGrip) {
+    struct Case {
+        bool antiLock;
+        float grip; // deceleration / g
+        float slip; // forward slip the tyres run at on the way down
+    } cases[] = {{false, 0.5f, -1.0f}, {true, 1.0f, -0.4f}};
+    for (const Case& k : cases) {
+        for (WheelHandle w : {front, rear}) {
+            WheelSettings s = world.wheelSettings(w);
+            s.spinInertia = 0.6f;
+            s.antiLock = k.antiLock;
+            world.setWheelSettings(w, s);
+            world.setBrakeTorque(w, 0);
+        }
+        world.setPose(body, Pose{{0, 0.365f, 0}, Quat(1, 0, 0, 0)});
+        world.setAngularVelocity(body, Vec3(0.0f));
+        world.setVelocity(body, {0, 0, 15});
+        run(0.2f); // the light wheels take up the road speed
+        const float v0 = forwardSpeed();
+        ASSERT_GT(v0, 14.0f);
+        world.setBrakeTorque(front, 8000);
+        world.setBrakeTorque(rear, 8000);
+        float slipSum = 0;
+        int n = 0;
+        while (n < 500 && world.speed(body) > 0.05f) {
+            world.step(kDt);
+            WheelHit hit;
+            if (world.groundHit(rear, hit)) slipSum += hit.forwardSlip;
+            ++n;
+        }
+        const float seconds = float(n) * kDt;
+        EXPECT_NEAR(v0 / seconds, k.grip * 9.81f, 0.1f * k.grip * 9.81f) << "anti-lock " << k.antiLock;
+        EXPECT_NEAR(slipSum / float(n), k.slip, 0.05f) << "anti-lock " << k.antiLock;
+        run(2.0f);
+        EXPECT_LT(world.speed(body), 0.01f) << "held at rest, anti-lock " << k.antiLock;
+        EXPECT_EQ(world.rpm(rear), 0) << "anti-lock " << k.antiLock;
+    }
+}
+
 TEST_F(TwoWheelRigTest, TurnsRightWhenSteeredRight) {
     run(1.0f);
     driveUpTo(8.0f);

@@ -5,6 +5,8 @@
 #include "bike_rig.h"
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace tg;
 using namespace tg::game;
@@ -92,13 +94,17 @@ class TorqueRules : public BikeUnit, public ::testing::WithParamInterface<Torque
 TEST_P(TorqueRules, DrivenWheel) {
     const TorqueCase& c = GetParam();
     b->bikeSetting.automaticGear = false;
+    // The wheels take up the road speed first: a parked wheel held by its brake reads exactly 0 rpm, which
+    // no wanted rpm is below.
+    setSpeed(c.speed);
+    steps(3);
+    setSpeed(c.speed);
     b->currentGear = c.gear;
     b->NeutralGear = c.neutral;
     b->accel = c.accel;
     b->brake = c.brake;
     b->Backward = false;
     rear().motorTorque = 0;
-    setSpeed(c.speed);
     drive();
     if (c.driven) {
         EXPECT_NE(rear().motorTorque, 0);
@@ -330,3 +336,71 @@ TEST_F(BikeUnit, ACollisionPlaysTheCrashSound) {
     steps(30);
     EXPECT_TRUE(crash.isPlaying());
 }
+
+// A NaN or an infinity from the settings or the input never reaches the wheels or the body.
+struct NotFiniteCase {
+    const char* name;
+    std::function<void(BikeControl&)> spoil;
+    const char* field; // named by the log line
+};
+
+class NotFinite : public BikeUnit, public ::testing::WithParamInterface<NotFiniteCase> {};
+
+TEST_P(NotFinite, StaysOutOfTheWheelsAndTheBody) {
+    log::Capture logs;
+    b->currentGear = 2;
+    b->accel = 1;
+    setSpeed(60);
+    GetParam().spoil(*b);
+    for (int i = 0; i < 5; ++i) {
+        b->accel = std::isfinite(b->accel) ? 1.0f : b->accel;
+        drive();
+        for (WheelCollider* c : {&front(), &rear()}) {
+            EXPECT_TRUE(std::isfinite(c->motorTorque) && std::isfinite(c->brakeTorque) &&
+                        std::isfinite(c->steerAngle) && std::isfinite(c->forwardFriction.stiffness) &&
+                        std::isfinite(c->sidewaysFriction.stiffness))
+                << GetParam().name;
+        }
+        EXPECT_TRUE(std::isfinite(b->motorRPM) && std::isfinite(b->wantedRPM) && std::isfinite(b->slip))
+            << GetParam().name;
+    }
+    steps(20);
+    const Vec3 p = body->position(), c = body->worldCenterOfMass();
+    EXPECT_TRUE(std::isfinite(p.x + p.y + p.z + c.x + c.y + c.z)) << GetParam().name;
+    EXPECT_EQ(
+        logs.countContaining(std::string("BikeControl ") + GetParam().field + " was not a finite number"), 1)
+        << GetParam().name << ": one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bike, NotFinite,
+    ::testing::Values(
+        NotFiniteCase{"throttle", [](BikeControl& b) { b.accel = std::numeric_limits<float>::quiet_NaN(); },
+                      "accel"},
+        NotFiniteCase{"efficiency_table",
+                      [](BikeControl& b) {
+                          std::fill(b.efficiencyTable.begin(), b.efficiencyTable.end(),
+                                    std::numeric_limits<float>::quiet_NaN());
+                      },
+                      "motor torque"},
+        NotFiniteCase{"brake_power",
+                      [](BikeControl& b) {
+                          b.bikeSetting.brakePower = std::numeric_limits<float>::infinity();
+                          b.brake = true;
+                      },
+                      "brake torque"},
+        NotFiniteCase{"zero_slip",
+                      [](BikeControl& b) {
+                          b.slip = 0;
+                          b.bikeSetting.slipBrake = 0;
+                          b.brake = true; // hand brake with throttle: the rear heads for slipBrake
+                      },
+                      "tyre stiffness"},
+        NotFiniteCase{
+            "centre_of_mass",
+            [](BikeControl& b) { b.bikeSetting.shiftCentre.y = std::numeric_limits<float>::quiet_NaN(); },
+            "bikeSetting.shiftCentre"},
+        NotFiniteCase{"engine_speed",
+                      [](BikeControl& b) { b.motorRPM = std::numeric_limits<float>::quiet_NaN(); },
+                      "motorRPM"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -63,6 +63,7 @@ TEST_F(BikeUnit, KeyboardModeReadsTheAxesTheJumpButtonAndTheShiftKeys) {
 
 TEST_F(BikeUnit, TiltModeSteersByTheDeviceAndTakesThePedals) {
     b->controlMode = ControlMode::tilt;
+    b->desktopSteering = false; // as on a phone
     b->brake = true;
     b->shift = true; // from the on-screen buttons: left alone
     input->queue(TiltEvent{{0.35f, 0, -0.9f}});
@@ -79,11 +80,76 @@ TEST_F(BikeUnit, TiltModeSteersByTheDeviceAndTakesThePedals) {
     EXPECT_TRUE(b->shift);
     b->desktopSteering = true;
     steps(1);
-    EXPECT_FLOAT_EQ(b->steer, 0.25f) << "the development switch adds the keyboard axis";
+    EXPECT_FLOAT_EQ(b->steer, 0.25f) << "the desktop switch adds the keyboard axis";
+}
+
+// On the desktop the keyboard or a controller stands in for the pedals in the modes the menu chooses,
+// but a pressed pedal still wins.
+TEST_F(BikeUnit, OnTheDesktopTheVerticalAxisRidesWhileBothPedalsAreUp) {
+    EXPECT_EQ(BikeControl{}.desktopSteering, kDesktopPlatform);
+    b->desktopSteering = true;
+    axis(AxisName::Vertical, 0.8f);
+    steps(1);
+    for (ControlMode mode : {ControlMode::touch, ControlMode::tilt}) {
+        b->controlMode = mode;
+        b->accelFwd = b->accelBack = 0;
+        b->readInput();
+        EXPECT_FLOAT_EQ(b->accel, 0.8f);
+        b->accelBack = -1;
+        b->readInput();
+        EXPECT_EQ(b->accel, -1) << "the back pedal held";
+    }
+    b->desktopSteering = false;
+    b->accelBack = 0;
+    b->readInput();
+    EXPECT_EQ(b->accel, 0) << "a phone reads only the pedals";
+}
+
+// The keys press the buttons on a change only: a key at rest leaves the screen's buttons alone.
+TEST_F(BikeUnit, OnTheDesktopTheJumpAndShiftKeysPressTheHandBrakeAndBoostButtons) {
+    b->controlMode = ControlMode::touch;
+    b->desktopSteering = true;
+    b->brake = true; // held on the screen
+    b->shift = true; // a booster's boost
+    steps(2);
+    EXPECT_TRUE(b->brake);
+    EXPECT_TRUE(b->shift);
+    b->brake = b->shift = false;
+    key("space", true);
+    key("left shift", true);
+    steps(1);
+    EXPECT_TRUE(b->brake);
+    EXPECT_TRUE(b->shift);
+    key("space", false);
+    key("left shift", false);
+    steps(1);
+    EXPECT_FALSE(b->brake);
+    EXPECT_FALSE(b->shift);
+}
+
+// The desktop's steering takes the place of the phone's for the step, so a held key leans all the way and
+// the lean buttons still work while no key is held.
+TEST_F(BikeUnit, OnTheDesktopAHeldKeySteersInPlaceOfTheLeanButtonsOrTheTilt) {
+    b->desktopSteering = true;
+    for (ControlMode mode : {ControlMode::touch, ControlMode::tilt}) {
+        b->controlMode = mode;
+        b->steer = 0;
+        axis(AxisName::Horizontal, 1);
+        steps(6);
+        EXPECT_NEAR(b->steer, 0.6f, 1e-5f) << "not held back by the step towards the centre or the tilt";
+    }
+    axis(AxisName::Horizontal, 0);
+    b->controlMode = ControlMode::touch;
+    b->steer = 0;
+    b->shiftLeftTrue();
+    steps(3);
+    EXPECT_NEAR(b->steer, -0.3f, 1e-5f);
+    b->shiftLeftFalse();
 }
 
 TEST_F(BikeUnit, TouchModeLeansWithTheLastPressedButtonAndReturnsWhenEitherIsReleased) {
     b->controlMode = ControlMode::touch;
+    b->desktopSteering = false; // as on a phone
     log::Capture log;
     b->shiftLeftTrue();
     steps(4);

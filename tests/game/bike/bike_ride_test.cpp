@@ -89,9 +89,9 @@ TEST_F(BikeRide, HandsOffItHoldsAStraightLineAfterAYawKick) {
     EXPECT_LT(std::fabs(body->angularVelocity().y), 0.01f);
 }
 
-// The brake pedal locks both wheels, so the stop is bounded by the sliding grip (forward friction asymptote
-// 0.5): 4.9 m/s², 7.6 s from 100. The goal of 5 s needs more than the tyres' own values give.
-TEST_F(BikeRide, BrakePedalStopsItFrom100AtTheSlidingGripOfTheTyres) {
+// The anti-lock brakes hold both tyres at their peak slip (grip 1.0, about 9.8 m/s²); locked wheels would
+// slide at the asymptote grip 0.5 and need 7.6 s.
+TEST_F(BikeRide, BrakePedalStopsItFrom100WithinFiveSeconds) {
     key("up", true);
     stepUntil(14, [&] { return b->speed >= 100; });
     key("up", false);
@@ -100,8 +100,7 @@ TEST_F(BikeRide, BrakePedalStopsItFrom100AtTheSlidingGripOfTheTyres) {
     const float t = stepUntil(12, [&] { return b->speed < 1; });
     figure("seconds from 100 to a stop", t);
     figure("mean deceleration m/s2", v0 / t);
-    EXPECT_LT(t, 8.0f);
-    EXPECT_GT(v0 / t, 4.6f);
+    EXPECT_LT(t, 5.0f);
     EXPECT_NEAR(lateral(), 0, 0.05f) << "straight under braking";
 }
 
@@ -116,6 +115,29 @@ TEST_F(BikeRide, ReleasedThrottleCoastsToAStopAndStays) {
     const Vec3 stoppedAt = body->position();
     steps(100);
     EXPECT_LT(glm::length(body->position() - stoppedAt), 0.05f) << "no creep";
+}
+
+// The hand brake with the throttle held is the slide: the rear's grip heads for 1/slipBrake, so in a steady
+// turn the rear lets go and the bike swings round (the anti-lock brake keeps the rear turning, not the
+// rear's grip).
+TEST_F(BikeRide, HandBrakeWithThrottleInATurnSlidesTheRearOut) {
+    key("up", true);
+    stepUntil(10, [&] { return b->speed >= 60; });
+    axis(AxisName::Horizontal, 0.3f);
+    steps(100);
+    WheelHit rear;
+    ASSERT_TRUE(b->wheels[1].collider->getGroundHit(rear));
+    const float turning = body->angularVelocity().y, gripping = std::fabs(rear.sidewaysSlip);
+    figure("yaw rate in the turn, rad/s", turning);
+    key("space", true);
+    steps(25);
+    ASSERT_TRUE(b->wheels[1].collider->getGroundHit(rear));
+    figure("yaw rate half a second into the hand brake", body->angularVelocity().y);
+    figure("rear sideways slip in the turn", gripping);
+    figure("rear sideways slip half a second into the hand brake", std::fabs(rear.sidewaysSlip));
+    EXPECT_GT(b->slip, 1.3f) << "the rear's grip is going";
+    EXPECT_GT(body->angularVelocity().y, 2 * turning) << "the tail swings out";
+    EXPECT_GT(std::fabs(rear.sidewaysSlip), 2 * gripping);
 }
 
 TEST_F(BikeRide, ReverseFromStandstill) {
