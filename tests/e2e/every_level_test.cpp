@@ -11,14 +11,9 @@ namespace tg::e2e {
 namespace {
 
 const std::map<int, const char*> kPending = {
-    {4, "the clock runs out with the bike stopped on the lap course (autopilot recovery)"},
-    {6, "the bike falls through the ground about half-way (bike physics)"},
-    {10, "the clock runs out with the bike stopped half-way (autopilot recovery)"},
-    {16, "the clock runs out with the bike stopped short of the finish (autopilot recovery)"},
-    {17, "an opponent crosses the finish first (opponent speeds, autopilot pace)"},
-    {18, "an opponent crosses the finish first (opponent speeds, autopilot pace)"},
-    {19, "an opponent crosses the finish first (opponent speeds, autopilot pace)"},
-    {20, "an opponent crosses the finish first (opponent speeds, autopilot pace)"},
+    {4, "the bike rides on past the end of the lap course's road and falls off the world (autopilot laps)"},
+    {6, "the opponent crosses the finish first (opponent speed, autopilot pace)"},
+    {10, "the failure panel shows half-way with time on the clock: a crash or a knockout (autopilot)"},
 };
 
 class EveryLevel : public GameRun, public ::testing::WithParamInterface<int> {};
