@@ -33,7 +33,6 @@ TEST_F(FirstRun, FromTheSplashThroughLevel1AndBackWithLevel2Open) {
     app::Options options;
     options.replay = TWISTGRIP_FIXTURES "/e2e/menu_to_level1.replay";
     options.autopilot = true;
-    thumbsOnScreen = true; // the menu leaves the bike in the touch mode
     ASSERT_TRUE(open(options)) << logLinesWith("error");
     EXPECT_EQ(rt().sceneName(), "splash");
 

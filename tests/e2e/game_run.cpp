@@ -69,7 +69,6 @@ bool GameRun::open(app::Options options) {
 }
 
 void GameRun::step() {
-    if (thumbsOnScreen) thumbs_.update(rt(), session->input(), session->ui());
     rt().frame(static_cast<float>(dt_));
     ++frames_;
 }

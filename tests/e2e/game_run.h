@@ -6,7 +6,6 @@
 #include "engine/core/class_desc.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "tests/e2e/thumbs.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,6 @@ protected:
     std::filesystem::path dir; // this test's own folder; the save store lives in dir/data
     std::unique_ptr<app::Session> session;
     std::unique_ptr<log::Capture> capture; // the run's log, kept quiet unless TG_VERBOSE is set
-    bool thumbsOnScreen = false;           // carry the autopilot's commands out on the on-screen controls
 
     void SetUp() override;
     void TearDown() override;
@@ -58,7 +56,6 @@ protected:
 
 private:
     void step();
-    Thumbs thumbs_;
     double dt_ = 1.0 / 60;
     long frames_ = 0;
 };
