@@ -37,7 +37,7 @@ bool showing(const ObjectRef& ref) {
 std::string LevelEnd::describe() const {
     const char* what = outcome == Completed ? "completed" : outcome == Failed ? "failed" : "timeout";
     return fmt::format("{}{} with {:.1f} s left on the clock, {:.0f} m of {:.0f} m of road ridden", what,
-                       fellThrough ? " (the bike fell through the ground)" : "", timeLeft, along, roadLength);
+                       fellThrough ? " (the bike fell far below the road)" : "", timeLeft, along, roadLength);
 }
 
 void GameRun::SetUp() {
@@ -75,9 +75,13 @@ void GameRun::step() {
 
 LevelEnd GameRun::rideToTheEnd() {
     LevelEnd end;
-    game::RoadSpline* road = game::Autopilot::findRoad(rt());
+    // Held by its object's handle: should the level reload, the old road reads as gone.
+    game::RoadSpline* found = game::Autopilot::findRoad(rt());
+    const ObjectRef roadObject = found ? &found->gameObject() : nullptr;
+    auto currentRoad = [&] { return roadObject ? roadObject->getComponent<game::RoadSpline>() : nullptr; };
     auto fellThrough = [&] {
         GameObject* bike = rt().findWithTag("Mypalyer");
+        game::RoadSpline* road = currentRoad();
         if (!road || !bike || rt().frameCount() % kFallCheckFrames != 0) return false;
         return bike->position().y < road->nearestPoint(bike->position()).position.y - kFallenBelowRoad;
     };
@@ -97,7 +101,7 @@ LevelEnd GameRun::rideToTheEnd() {
         step();
     end.timeLeft = gameplay_manger::timer;
     if (GameObject* bike = rt().findWithTag("Mypalyer"))
-        if (road) {
+        if (game::RoadSpline* road = currentRoad()) {
             end.along = road->nearestPoint(bike->position()).distance;
             end.roadLength = road->totalLength();
         }

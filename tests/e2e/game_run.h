@@ -49,7 +49,7 @@ protected:
         runUntil([] { return false; }, seconds);
     }
     // Rides on until the level shows its completion or failure panel, its clock has long run out, or the
-    // bike has fallen through the ground (a failure, ended early: the fall would only get slower).
+    // bike has fallen far below the road (a failure, ended early: the fall would only get slower).
     LevelEnd rideToTheEnd();
     // The log lines so far that contain the fragment, one a line.
     std::string logLinesWith(std::string_view fragment) const;
