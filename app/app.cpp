@@ -40,6 +40,8 @@ int run(int argc, char** argv) {
     cli.add_option_function<std::string>(
            "--window",
            [&o](const std::string& size) {
+               o.window = true;
+               if (size.empty()) return; // the window at its default size
                std::smatch m;
                static const std::regex pattern(R"(^(\d{2,5})x(\d{2,5})$)");
                if (!std::regex_match(size, m, pattern))
@@ -50,8 +52,10 @@ int run(int argc, char** argv) {
                    o.windowHeight > 16384)
                    throw CLI::ValidationError("--window", "each side must be 64 to 16384 pixels");
            },
-           "Window size in screen units (default 1280x720)")
-        ->type_name("WxH");
+           "Run in a window (the default unless --headless), optionally of this size in screen units "
+           "(default 1280x720); with --benchmark, benchmark the windowed game")
+        ->type_name("[WxH]")
+        ->expected(0, 1);
     cli.add_flag("--fullscreen", o.fullscreen, "Fill the desktop");
     cli.add_flag("--gles", o.gles, "Draw with OpenGL ES 3.0 (what phones have) instead of OpenGL 3.3");
     cli.add_flag_callback(
@@ -61,7 +65,8 @@ int run(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir, "Where the save store lives");
     cli.add_flag("--autopilot", o.autopilot, "Let the autopilot ride the level the run starts in");
     cli.add_flag("--benchmark", o.benchmark,
-                 "Ride the level with the autopilot headless, as fast as it goes, and print one JSON line");
+                 "Ride the level with the autopilot as fast as it goes (headless, or windowed with --window) "
+                 "and print one JSON line");
 
     std::vector<std::string> saveArgs;
     CLI::App* save = cli.add_subcommand("save", "Show or change the save store");

@@ -60,7 +60,11 @@ int runBenchmark(const Options& options) {
     o.headless = true;
     auto session = Session::open(o, {std::make_unique<NullRenderer>(), false});
     if (!session) return 2;
-    Runtime& rt = session->runtime();
+    return runBenchmarkLoop(*session, o, [] { return true; });
+}
+
+int runBenchmarkLoop(Session& session, const Options& o, const std::function<bool()>& present) {
+    Runtime& rt = session.runtime();
 
     const int extraFrames = static_cast<int>(std::ceil(1.0 / o.dt));
     const int frameCap = o.frames.value_or(1000000000);
@@ -74,8 +78,10 @@ int runBenchmark(const Options& options) {
     while (frames < frameCap && !rt.quitRequested() && after != 0) {
         const auto t0 = Clock::now();
         rt.frame(o.dt);
+        const bool goOn = present();
         frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         ++frames;
+        if (!goOn) break;
         if (after > 0) {
             --after;
             continue;
@@ -120,7 +126,7 @@ int runBenchmark(const Options& options) {
                scene, outcome, gameplay_manger::timer, along, length, shown);
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
-    session->finish();
+    session.finish();
     return 0;
 }
 

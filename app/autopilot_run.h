@@ -1,7 +1,10 @@
 #pragma once
-// The benchmark run: the autopilot rides the level headless at the fixed frame time, as fast as the machine
-// goes, and the run ends with one JSON line of figures on standard output.
+// The benchmark run: the autopilot rides the level at the fixed frame time, as fast as the machine goes,
+// headless or in a window with its renderer, and the run ends with one JSON line of figures on standard
+// output.
 #include "app/options.h"
+
+#include <functional>
 
 namespace tg::app {
 
@@ -10,5 +13,10 @@ namespace tg::app {
 // "frame_ms_p99", "peak_rss_mb", "outcome"}; outcome is "completed", "failed" or "timeout". Returns 0, or
 // 2 when the content cannot be loaded.
 int runBenchmark(const Options& options);
+
+class Session;
+// The same ride on a session that is open already (the windowed run's). present runs after each frame and
+// counts in its time (the window's swap and events); it returns false to stop early. Returns 0.
+int runBenchmarkLoop(Session& session, const Options& options, const std::function<bool()>& present);
 
 } // namespace tg::app

@@ -16,13 +16,15 @@ struct Options {
     std::string logFile;
     std::string dataDir;    // empty = the default data dir
     std::string screenshot; // PNG of the last frame (windowed)
+    bool window = false;    // --window given: a benchmark runs in the window too
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
     bool gles = false;
     bool vsync = true;
     bool autopilot = false; // the autopilot rides the level (windowed or headless)
-    bool benchmark = false; // headless autopilot run as fast as it goes, ending with one JSON line
+    bool benchmark = false; // autopilot run as fast as it goes, ending with one JSON line; headless unless
+                            // --window
 };
 
 } // namespace tg::app

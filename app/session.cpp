@@ -150,7 +150,7 @@ int Session::finish() {
 
 int runGame(const Options& o) {
     if (!o.logFile.empty()) log::openFile(o.logFile);
-    if (o.benchmark) return runBenchmark(o);
+    if (o.benchmark && (o.headless || !o.window)) return runBenchmark(o);
     return o.headless ? runHeadless(o) : runWindowed(o);
 }
 

@@ -1,6 +1,7 @@
 #include "app/window_run.h"
 
 #include "app/ad_gate.h"
+#include "app/autopilot_run.h"
 #include "app/session.h"
 #include "engine/core/log.h"
 #include "engine/input/input_sdl.h"
@@ -101,6 +102,19 @@ int runWindowed(const Options& o) {
         session->setScreenSize(screenWidth, screenHeight);
     };
     fitScreen();
+
+    if (o.benchmark) {
+        // The frames at the fixed frame time, drawn and swapped as fast as they come; input is not read, but
+        // closing the window ends the run.
+        return runBenchmarkLoop(*session, o, [&] {
+            window.swap();
+            for (const SDL_Event& e : window.pollEvents())
+                if (e.type == SDL_QUIT ||
+                    (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                    return false;
+            return true;
+        });
+    }
 
     AdInputGate gate;
     AdClockHold clockHold;

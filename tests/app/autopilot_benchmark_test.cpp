@@ -16,9 +16,11 @@ struct RunResult {
     std::string out;
 };
 
-RunResult twistgrip(const std::string& args) {
+// env: assignments and unsets for `env` ("-u DISPLAY"), or "".
+RunResult twistgrip(const std::string& args, const std::string& env = "") {
     RunResult r;
-    const std::string cmd = std::string(TWISTGRIP_BINARY) + " " + args + " 2>/dev/null";
+    const std::string cmd =
+        (env.empty() ? "" : "env " + env + " ") + std::string(TWISTGRIP_BINARY) + " " + args + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::array<char, 4096> buf;
     size_t n;
@@ -69,4 +71,17 @@ TEST_F(AutopilotBenchmark, AFrameCapEndsInATimeout) {
     const auto j = line("--headless --scene level1 --benchmark --frames 30");
     EXPECT_EQ(j.value("frames", 0), 30);
     EXPECT_EQ(j.value("outcome", ""), "timeout");
+}
+
+// The benchmark stays headless unless the window is asked for; then it needs a display like any windowed run.
+TEST_F(AutopilotBenchmark, RunsInTheWindowOnlyWhenAskedFor) {
+    const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    const std::string data = " --data-dir " + (dir / "data").string();
+    const RunResult headless = twistgrip("--scene level1 --benchmark --frames 3" + data, noDisplay);
+    EXPECT_EQ(headless.code, 0);
+    EXPECT_NE(headless.out.find("\"frames\":3"), std::string::npos) << headless.out;
+    const RunResult windowed =
+        twistgrip("--window --no-vsync --scene level1 --benchmark --frames 3" + data, noDisplay);
+    EXPECT_EQ(windowed.code, 1) << "no window without a display";
+    EXPECT_EQ(windowed.out, "");
 }
