@@ -10,11 +10,8 @@
 namespace tg::e2e {
 namespace {
 
-const std::map<int, const char*> kPending = {
-    {4, "the bike rides on past the end of the lap course's road and falls off the world (autopilot laps)"},
-    {6, "the opponent crosses the finish first (opponent speed, autopilot pace)"},
-    {10, "the failure panel shows half-way with time on the clock: a crash or a knockout (autopilot)"},
-};
+// Level number → why it cannot be completed yet. Every level completes today.
+const std::map<int, const char*> kPending = {};
 
 class EveryLevel : public GameRun, public ::testing::WithParamInterface<int> {};
 
