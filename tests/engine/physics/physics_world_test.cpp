@@ -262,6 +262,15 @@ TEST(PhysicsStatics, MovingAStaticColliderWakesTheBodyOnIt) {
     EXPECT_LT(world.pose(crate).position.y, -0.5f) << "it fell once the plank went";
 }
 
+// A flat 100 m square of road made of two triangles: thin ground, as the level roads are.
+void meshRoad(World& world) {
+    ColliderSettings road;
+    road.shape = ShapeType::Mesh;
+    road.meshVertices = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
+    road.meshIndices = {0, 3, 2, 0, 2, 1};
+    world.createCollider({}, road);
+}
+
 // A body that moves further in a step than it is thick must not pass through thin ground: a bike frame
 // (0.5 m tall, its centre of mass below the frame as the bike sets it) landing at 35 m/s on a road mesh
 // moves 0.7 m a step.
@@ -276,11 +285,7 @@ TEST(PhysicsFastBodies, ALandingFasterThanItsThicknessStopsOnAMeshAndKeepsItsRun
     for (const Case& k : cases) {
         log::setStderr(false);
         World world;
-        ColliderSettings road;
-        road.shape = ShapeType::Mesh;
-        road.meshVertices = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
-        road.meshIndices = {0, 3, 2, 0, 2, 1};
-        world.createCollider({}, road);
+        meshRoad(world);
         BodyHandle b = world.createBody(bodyAt({0, 1.2f, 0}, 300));
         world.createCollider(b, box({0.36f, 0.5f, 1.2f}));
         world.setCentreOfMass(b, k.centre);
@@ -304,11 +309,7 @@ TEST(PhysicsFastBodies, ALandingFasterThanItsThicknessStopsOnAMeshAndKeepsItsRun
 TEST(PhysicsFastBodies, AMoveRotationThatSinksTheFrameIntoAMeshRoadLeavesItOnTheRoad) {
     log::setStderr(false);
     World world;
-    ColliderSettings road;
-    road.shape = ShapeType::Mesh;
-    road.meshVertices = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
-    road.meshIndices = {0, 3, 2, 0, 2, 1};
-    world.createCollider({}, road);
+    meshRoad(world);
     BodyHandle b = world.createBody(bodyAt({0, 0.1f, 0}, 300));
     world.createCollider(b, box({0.36f, 0.5f, 1.2f}, {0, -0.15f, 0.15f}));
     world.setPose(b, Pose{{0, 0.1f, 0}, angleAxis(180, Vec3(0, 0, 1))}); // frame up: resting on the road
