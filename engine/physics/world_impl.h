@@ -195,6 +195,9 @@ struct World::Impl {
     void resetPairs(btCollisionObject* object);
     // Wakes every dynamic object whose broadphase box meets the area (a static collider moved there).
     void wakeDynamicIn(const btVector3& lo, const btVector3& hi);
+    // Files a moved static convex object's broadphase box, big enough for any turn about its origin;
+    // leaves the broadphase alone when that box is already filed.
+    void fileTurnable(btCollisionObject& object);
 
     // Colliders (physics_colliders.cpp).
     bool buildShape(ColliderRecord& c);

@@ -263,3 +263,33 @@ TEST(PhysicsCollisions, TurningAContactIntoATriggerSwapsItsEvents) {
 }
 
 } // namespace
+
+namespace {
+
+// A long static trigger bar spins in place about y (as pickups do) past a resting body it only reaches
+// when it points at it: each end's sweep past the body is one enter and one exit.
+TEST(PhysicsTriggers, SpinningStaticTriggerMeetsWhatItsTurnReaches) {
+    log::setStderr(false);
+    World world;
+    ColliderHandle bar = world.createCollider({}, box({4, 0.5f, 0.5f}, {0, 0, 0}, true));
+    BodyHandle near = world.createBody(bodyAt({0, 0, 1.5f}, true));
+    ColliderHandle nearBox = world.createCollider(near, box(Vec3(0.2f)));
+    BodyHandle far = world.createBody(bodyAt({0, 0, 2.6f}, true));
+    ColliderHandle farBox = world.createCollider(far, box(Vec3(0.2f)));
+    Tally nearTally, farTally;
+    int enters = 0;
+    for (int step = 0; step < 90; ++step) { // 4 degrees a step: one whole turn
+        world.setLocalPose(bar, Pose{{0, 0, 0}, angleAxis(4.0f * float(step + 1), Vec3(0, 1, 0))});
+        world.step(kDt);
+        for (const TriggerEvent& e : world.triggerEnters())
+            if (e.trigger == bar) ++enters;
+        nearTally.read(world, nearBox, step);
+        farTally.read(world, farBox, step);
+    }
+    EXPECT_EQ(nearTally.enters, 2);
+    EXPECT_EQ(nearTally.exits, 2);
+    EXPECT_EQ(farTally.enters, 0) << "beyond the bar's reach";
+    EXPECT_EQ(enters, 2);
+}
+
+} // namespace
