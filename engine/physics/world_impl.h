@@ -26,6 +26,9 @@ class PassDispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool triggerPass = false;
+    // Collider slots of convex triggers found touching a triangle mesh in the trigger pass (or a convex
+    // piece touching a trigger mesh): these pairs need a yes or no, not a contact manifold.
+    std::vector<std::pair<int, int>> meshTouches;
 };
 
 // Keeps pairs that can matter: never two parts of one body; trigger pairs when a side is on a body;

@@ -293,3 +293,39 @@ TEST(PhysicsTriggers, SpinningStaticTriggerMeetsWhatItsTurnReaches) {
 }
 
 } // namespace
+
+namespace {
+
+// A kinematic body's trigger box (a racer's, a train's) over a triangle-mesh ground: it touches the
+// ground while some part of the box reaches a triangle, and only then.
+TEST(PhysicsTriggers, TriggerOverTriangleMeshTouchesOnlyWhereItReachesIt) {
+    log::setStderr(false);
+    World world;
+    ColliderSettings ground;
+    ground.shape = ShapeType::Mesh;
+    ground.meshVertices = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20},
+                           {-0.1f, 0, 0}, {0.1f, 0, 0}, {0, 3, 0}};
+    // A flat square, and a thin upright fin in the middle.
+    ground.meshIndices = {0, 3, 2, 0, 2, 1, 4, 6, 5};
+    ColliderHandle mesh = world.createCollider({}, ground);
+    BodyHandle rider = world.createBody(bodyAt({10, 2, 10}, true));
+    world.createCollider(rider, box({1, 1, 1}, {0, 0, 0}, true));
+    // Box centre heights (half height 0.5) and whether the box reaches the ground there.
+    const struct {
+        Vec3 at;
+        bool touching;
+    } path[] = {{{10, 2, 10}, false},    {{10, 0.45f, 10}, true}, {{10, 0.2f, 10}, true},
+                {{10, 0.6f, 10}, false}, {{0, 2.5f, -5}, false},  {{0, 2.5f, -0.4f}, true}};
+    bool touching = false;
+    for (const auto& p : path) {
+        world.setPose(rider, Pose{p.at, Quat(1, 0, 0, 0)});
+        world.step(kDt);
+        for (const TriggerEvent& e : world.triggerEnters())
+            if (e.other == mesh || e.trigger == mesh) touching = true;
+        for (const TriggerEvent& e : world.triggerExits())
+            if (e.other == mesh || e.trigger == mesh) touching = false;
+        EXPECT_EQ(touching, p.touching) << p.at.x << "," << p.at.y << "," << p.at.z;
+    }
+}
+
+} // namespace
