@@ -172,6 +172,23 @@ void World::Impl::wakeDynamicIn(const btVector3& lo, const btVector3& hi) {
     }
 }
 
+void World::Impl::fileTurnable(btCollisionObject& object) {
+    // A moved static piece is filed with a box that holds its shape at any rotation about its origin:
+    // turning in place (a spinning pickup) then leaves the broadphase alone, and the pairs it finds are
+    // still tested shape against shape. Bullet pads every box by the contact threshold; so do we.
+    btVector3 centre;
+    btScalar radius = 0;
+    object.getCollisionShape()->getBoundingSphere(centre, radius);
+    const btScalar reach = centre.length() + radius + gContactBreakingThreshold;
+    const btVector3 origin = object.getWorldTransform().getOrigin();
+    const btVector3 lo = origin - btVector3(reach, reach, reach),
+                    hi = origin + btVector3(reach, reach, reach);
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) return;
+    if (proxy->m_aabbMin == lo && proxy->m_aabbMax == hi) return;
+    dynamics.getBroadphase()->setAabb(proxy, lo, hi, dynamics.getDispatcher());
+}
+
 void World::Impl::detachCollider(uint32_t i) {
     ColliderRecord& c = colliders.items[i];
     if (!c.inWorld) return;
@@ -451,7 +468,10 @@ void World::setLocalPose(ColliderHandle h, const Pose& p) {
         btVector3 oldMin, oldMax, newMin, newMax;
         c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), oldMin, oldMax);
         c->object->setWorldTransform(impl_->colliderWorldTransform(*c));
-        impl_->dynamics.updateSingleAabb(c->object.get());
+        if (c->body == kNoSlot && c->shape && c->shape->isConvex())
+            impl_->fileTurnable(*c->object);
+        else
+            impl_->dynamics.updateSingleAabb(c->object.get());
         if (c->body == kNoSlot) {
             // Static colliders never wake anything by themselves: wake the bodies around the old and the
             // new place, or a sleeping crate would keep standing on a moved plank.

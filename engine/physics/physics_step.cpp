@@ -212,6 +212,24 @@ void World::Impl::gatherEvents() {
             touches.push_back(t);
         }
     }
+    for (const auto& [c0, c1] : dispatcher.meshTouches) {
+        if (c0 == c1) continue;
+        ColliderHandle h0 = colliderHandle(uint32_t(c0)), h1 = colliderHandle(uint32_t(c1));
+        const bool swapped = h1 < h0;
+        const ColliderRecord& lo = colliders.items[uint32_t(swapped ? c1 : c0)];
+        const ColliderRecord& hi = colliders.items[uint32_t(swapped ? c0 : c1)];
+        Touch t;
+        t.trigger = true;
+        t.pair.lo = swapped ? h1 : h0;
+        t.pair.hi = swapped ? h0 : h1;
+        t.pair.loBody = lo.body == kNoSlot ? BodyHandle{} : bodyHandle(lo.body);
+        t.pair.hiBody = hi.body == kNoSlot ? BodyHandle{} : bodyHandle(hi.body);
+        t.pair.loData = lo.settings.userData;
+        t.pair.hiData = hi.settings.userData;
+        t.pair.loTrigger = lo.settings.isTrigger;
+        t.pair.hiTrigger = hi.settings.isTrigger;
+        touches.push_back(t);
+    }
     std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) {
         if (a.trigger != b.trigger) return a.trigger < b.trigger;
         return a.pair < b.pair;
@@ -372,6 +390,7 @@ void World::step(float dt) {
         w.syncBodyTriggers(b);
     }
     w.dispatcher.triggerPass = true;
+    w.dispatcher.meshTouches.clear();
     w.dynamics.performDiscreteCollisionDetection();
     w.dispatcher.triggerPass = false;
     w.gatherEvents();

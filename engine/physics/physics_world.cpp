@@ -2,6 +2,12 @@
 #include "engine/core/log.h"
 #include "engine/physics/world_impl.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tg::physics {
@@ -23,12 +29,75 @@ Quat normalisedOrIdentity(const Quat& q) {
     return (finite(q) && len > 1e-6f) ? q / len : Quat(1, 0, 0, 0);
 }
 
+// The deepest a convex shape reaches into any one triangle, m (negative inside), from the same GJK and
+// penetration query a contact manifold is built from; the walk stops at the first triangle touched.
+class TriangleTouch : public btTriangleCallback {
+public:
+    TriangleTouch(const btCollisionObject& convex, const btCollisionObject& mesh)
+        : convex_(static_cast<const btConvexShape*>(convex.getCollisionShape())),
+          convexPose_(convex.getWorldTransform()), meshPose_(mesh.getWorldTransform()),
+          triangleMargin_(mesh.getCollisionShape()->getMargin()) {}
+    bool touched = false;
+
+    void processTriangle(btVector3* corners, int, int) override {
+        if (touched) return;
+        btTriangleShape triangle(corners[0], corners[1], corners[2]);
+        triangle.setMargin(triangleMargin_);
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver penetration;
+        btGjkPairDetector gjk(convex_, &triangle, &simplex, &penetration);
+        btGjkPairDetector::ClosestPointInput input;
+        const btScalar reach = convex_->getMargin() + triangleMargin_ + gContactBreakingThreshold;
+        input.m_maximumDistanceSquared = reach * reach;
+        input.m_transformA = convexPose_;
+        input.m_transformB = meshPose_;
+        Deepest result;
+        gjk.getClosestPoints(input, result, nullptr);
+        touched = result.depth <= 0;
+    }
+
+private:
+    struct Deepest : btDiscreteCollisionDetectorInterface::Result {
+        btScalar depth = BT_LARGE_FLOAT;
+        void setShapeIdentifiersA(int, int) override {}
+        void setShapeIdentifiersB(int, int) override {}
+        void addContactPoint(const btVector3&, const btVector3&, btScalar d) override {
+            depth = std::min(depth, d);
+        }
+    };
+    const btConvexShape* convex_;
+    btTransform convexPose_, meshPose_;
+    btScalar triangleMargin_;
+};
+
+// A trigger pair of a convex shape and a triangle mesh touches where some triangle is reached.
+bool touchesMesh(const btCollisionObject& convex, const btCollisionObject& mesh) {
+    TriangleTouch touch(convex, mesh);
+    const btTransform inMesh = mesh.getWorldTransform().inverse() * convex.getWorldTransform();
+    btVector3 lo, hi;
+    convex.getCollisionShape()->getAabb(inMesh, lo, hi);
+    const btScalar pad = mesh.getCollisionShape()->getMargin();
+    lo -= btVector3(pad, pad, pad);
+    hi += btVector3(pad, pad, pad);
+    static_cast<const btConcaveShape*>(mesh.getCollisionShape())->processAllTriangles(&touch, lo, hi);
+    return touch.touched;
+}
+
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     auto& pass = static_cast<PassDispatcher&>(dispatcher);
     auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     bool triggerPair = ((a->getUserIndex3() | b->getUserIndex3()) & kObjectTrigger) != 0;
     if (triggerPair != pass.triggerPass) return;
+    if (triggerPair && a->getUserIndex2() >= 0 && b->getUserIndex2() >= 0) {
+        const btCollisionObject* convex = a->getCollisionShape()->isConvex() ? a : b;
+        const btCollisionObject* mesh = convex == a ? b : a;
+        if (convex->getCollisionShape()->isConvex() && mesh->getCollisionShape()->isConcave()) {
+            if (touchesMesh(*convex, *mesh))
+                pass.meshTouches.emplace_back(a->getUserIndex2(), b->getUserIndex2());
+            return;
+        }
+    }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 

@@ -26,6 +26,9 @@ class PassDispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool triggerPass = false;
+    // Collider slots of convex triggers found touching a triangle mesh in the trigger pass (or a convex
+    // piece touching a trigger mesh): these pairs need a yes or no, not a contact manifold.
+    std::vector<std::pair<int, int>> meshTouches;
 };
 
 // Keeps pairs that can matter: never two parts of one body; trigger pairs when a side is on a body;
@@ -195,6 +198,9 @@ struct World::Impl {
     void resetPairs(btCollisionObject* object);
     // Wakes every dynamic object whose broadphase box meets the area (a static collider moved there).
     void wakeDynamicIn(const btVector3& lo, const btVector3& hi);
+    // Files a moved static convex object's broadphase box, big enough for any turn about its origin;
+    // leaves the broadphase alone when that box is already filed.
+    void fileTurnable(btCollisionObject& object);
 
     // Colliders (physics_colliders.cpp).
     bool buildShape(ColliderRecord& c);

@@ -71,6 +71,38 @@ void PathCurve::measure() {
             table_[++k] = total;
         }
     }
+    // Where a search of the table starts: buckets of even width, each holding the index the search
+    // would return at its left edge. Samples are near evenly spaced, so a search walks an entry or two.
+    starts_.clear();
+    const size_t count = table_.size() - 1; // the last entry is never returned
+    if (count == 0 || !(total > 0.0f)) return;
+    bucketWidth_ = total / static_cast<float>(count);
+    starts_.resize(count + 1);
+    size_t i = 0;
+    for (size_t b = 0; b <= count; ++b) {
+        const float edge = static_cast<float>(b) * bucketWidth_;
+        while (i < count && table_[i] <= edge)
+            ++i;
+        starts_[b] = i;
+    }
+}
+
+size_t PathCurve::firstSampleAbove(float distance) const {
+    // The same answer as std::upper_bound over all entries but the last, started near it.
+    const size_t count = table_.size() - 1;
+    if (starts_.empty())
+        return static_cast<size_t>(std::upper_bound(table_.begin(), table_.end() - 1, distance) -
+                                   table_.begin());
+    const float bucket = distance / bucketWidth_;
+    size_t i = starts_[bucket >= 0.0f && bucket < static_cast<float>(count) ? static_cast<size_t>(bucket)
+                       : bucket < 0.0f                                      ? 0
+                                                                            : count];
+    // The bucket's edge is rounded: step back over entries that lie above the distance after all.
+    while (i > 0 && table_[i - 1] > distance)
+        --i;
+    while (i < count && table_[i] <= distance)
+        ++i;
+    return i;
 }
 
 float PathCurve::pointDistance(int i) const {
@@ -97,9 +129,8 @@ float PathCurve::wrapOrClamp(float distance) const {
 
 PathCurve::Place PathCurve::locate(float distance) const {
     // Last sample at or before the distance, then linear between it and the next one.
-    const auto last = table_.end() - 1;
-    auto it = std::upper_bound(table_.begin(), last, distance);
-    const size_t k = static_cast<size_t>(std::max<ptrdiff_t>(it - table_.begin() - 1, 0));
+    const size_t above = firstSampleAbove(distance);
+    const size_t k = above > 0 ? above - 1 : 0;
     const float span = table_[k + 1] - table_[k];
     const float fraction = span > 0.0f ? std::clamp((distance - table_[k]) / span, 0.0f, 1.0f) : 0.0f;
     const int segment = static_cast<int>(k) / samples_;

@@ -72,6 +72,8 @@ private:
     void measure();
     float wrapOrClamp(float distance) const;
     Place locate(float distance) const;
+    // Index of the first table entry above the distance, among all but the last (upper_bound's answer).
+    size_t firstSampleAbove(float distance) const;
 
     std::vector<Vec3> points_;
     std::vector<Cubic> segments_;
@@ -79,6 +81,9 @@ private:
     // samples; the last entry is the whole length.
     std::vector<float> table_;
     int samples_ = 1;
+    // starts_[b]: firstSampleAbove(b · bucketWidth_), where a search for a distance in bucket b begins.
+    std::vector<size_t> starts_;
+    float bucketWidth_ = 1.0f;
     PathType type_ = PathType::linear;
     bool closed_ = false;
 };

@@ -177,11 +177,19 @@ float Autopilot::plannedSpeed(const RoadSpline& road, float at, float speed, con
     // Capped, so a wild speed reading (a physics blow-up) cannot make the search endless.
     const float preview = std::min(speed * speed / (2 * s.brakeDecel) + 30, kMaxPreview);
     float planned = s.topSpeed;
+    // The tightest curvature around each sample (a metre either side), so a short kink is not stepped
+    // over. Neighbouring samples share the metre between them, so it is read once and carried on.
+    static_assert(kSampleStep == 2.0f, "the shared side sample assumes samples two metres apart");
+    float behind = std::abs(road.curvatureAt(ahead(road, at, -1.0f)));
     for (float d = 0; d <= preview; d += kSampleStep) {
-        // The tightest curvature around each sample, so a short kink is not stepped over.
-        float k = 0;
-        for (float e : {-1.0f, 0.0f, 1.0f})
-            k = std::max(k, std::abs(road.curvatureAt(ahead(road, at, d + e))));
+        // Every later sample is reached at no less than the brakes alone allow from standing, so once
+        // that is no lower than the plan, nothing further ahead can lower it.
+        if (reachable(0, d, s.brakeDecel) >= planned) break;
+        const float front = std::abs(road.curvatureAt(ahead(road, at, d + 1.0f)));
+        float k = std::max(0.0f, behind);
+        k = std::max(k, std::abs(road.curvatureAt(ahead(road, at, d))));
+        k = std::max(k, front);
+        behind = front;
         if (k < kMinCurvature) continue;
         planned = std::min(planned, reachable(cornerSpeed(k, s), d, s.brakeDecel));
     }

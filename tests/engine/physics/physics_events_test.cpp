@@ -263,3 +263,69 @@ TEST(PhysicsCollisions, TurningAContactIntoATriggerSwapsItsEvents) {
 }
 
 } // namespace
+
+namespace {
+
+// A long static trigger bar spins in place about y (as pickups do) past a resting body it only reaches
+// when it points at it: each end's sweep past the body is one enter and one exit.
+TEST(PhysicsTriggers, SpinningStaticTriggerMeetsWhatItsTurnReaches) {
+    log::setStderr(false);
+    World world;
+    ColliderHandle bar = world.createCollider({}, box({4, 0.5f, 0.5f}, {0, 0, 0}, true));
+    BodyHandle near = world.createBody(bodyAt({0, 0, 1.5f}, true));
+    ColliderHandle nearBox = world.createCollider(near, box(Vec3(0.2f)));
+    BodyHandle far = world.createBody(bodyAt({0, 0, 2.6f}, true));
+    ColliderHandle farBox = world.createCollider(far, box(Vec3(0.2f)));
+    Tally nearTally, farTally;
+    int enters = 0;
+    for (int step = 0; step < 90; ++step) { // 4 degrees a step: one whole turn
+        world.setLocalPose(bar, Pose{{0, 0, 0}, angleAxis(4.0f * float(step + 1), Vec3(0, 1, 0))});
+        world.step(kDt);
+        for (const TriggerEvent& e : world.triggerEnters())
+            if (e.trigger == bar) ++enters;
+        nearTally.read(world, nearBox, step);
+        farTally.read(world, farBox, step);
+    }
+    EXPECT_EQ(nearTally.enters, 2);
+    EXPECT_EQ(nearTally.exits, 2);
+    EXPECT_EQ(farTally.enters, 0) << "beyond the bar's reach";
+    EXPECT_EQ(enters, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A kinematic body's trigger box (a racer's, a train's) over a triangle-mesh ground: it touches the
+// ground while some part of the box reaches a triangle, and only then.
+TEST(PhysicsTriggers, TriggerOverTriangleMeshTouchesOnlyWhereItReachesIt) {
+    log::setStderr(false);
+    World world;
+    ColliderSettings ground;
+    ground.shape = ShapeType::Mesh;
+    ground.meshVertices = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20},
+                           {-0.1f, 0, 0}, {0.1f, 0, 0}, {0, 3, 0}};
+    // A flat square, and a thin upright fin in the middle.
+    ground.meshIndices = {0, 3, 2, 0, 2, 1, 4, 6, 5};
+    ColliderHandle mesh = world.createCollider({}, ground);
+    BodyHandle rider = world.createBody(bodyAt({10, 2, 10}, true));
+    world.createCollider(rider, box({1, 1, 1}, {0, 0, 0}, true));
+    // Box centre heights (half height 0.5) and whether the box reaches the ground there.
+    const struct {
+        Vec3 at;
+        bool touching;
+    } path[] = {{{10, 2, 10}, false},    {{10, 0.45f, 10}, true}, {{10, 0.2f, 10}, true},
+                {{10, 0.6f, 10}, false}, {{0, 2.5f, -5}, false},  {{0, 2.5f, -0.4f}, true}};
+    bool touching = false;
+    for (const auto& p : path) {
+        world.setPose(rider, Pose{p.at, Quat(1, 0, 0, 0)});
+        world.step(kDt);
+        for (const TriggerEvent& e : world.triggerEnters())
+            if (e.other == mesh || e.trigger == mesh) touching = true;
+        for (const TriggerEvent& e : world.triggerExits())
+            if (e.other == mesh || e.trigger == mesh) touching = false;
+        EXPECT_EQ(touching, p.touching) << p.at.x << "," << p.at.y << "," << p.at.z;
+    }
+}
+
+} // namespace

@@ -51,13 +51,16 @@ TEST(PathCurve, LinearLengthIsTheChordsAndCurvedIsLonger) {
 
 TEST(PathCurve, DistanceIsArcLengthOnUnevenCollinearPoints) {
     // Points 1, 2, 7, 20 apart on a line: the curve is the line, and distance d must land at x = d.
+    // A linear path has one sample per segment, so its distance table is as uneven as the points.
     const std::vector<Vec3> line = {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {10, 0, 0}, {30, 0, 0}};
-    PathCurve curve(line, PathType::curved, false);
-    EXPECT_NEAR(curve.length(), 30.0f, 1e-3f);
-    for (float d = 0; d <= 30.0f; d += 0.75f) {
-        const Vec3 p = curve.positionAt(d);
-        EXPECT_NEAR(p.x, d, 0.02f) << d;
-        EXPECT_NEAR(curve.tangentAt(d).x, 1.0f, 1e-4f) << d;
+    for (PathType type : {PathType::curved, PathType::linear}) {
+        PathCurve curve(line, type, false);
+        EXPECT_NEAR(curve.length(), 30.0f, 1e-3f);
+        for (float d = 0; d <= 30.0f; d += 0.25f) {
+            const Vec3 p = curve.positionAt(d);
+            EXPECT_NEAR(p.x, d, 0.02f) << d;
+            EXPECT_NEAR(curve.tangentAt(d).x, 1.0f, 1e-4f) << d;
+        }
     }
 }
 
