@@ -65,6 +65,44 @@ bool shadowReachesView(const State& s, const Vec4& sphere) {
     return true;
 }
 
+bool beyondFog(const PassCull& pass, const Vec4& sphere) {
+    return glm::distance(Vec3(sphere), pass.eye) - sphere.w > pass.fogLimit;
+}
+
+bool passSees(const State& s, const PassCull& pass, const Vec4& sphere) {
+    if (!sphereInside(pass.planes, sphere) || beyondFog(pass, sphere)) return false;
+    return !pass.shadow || shadowReachesView(s, sphere);
+}
+
+float largestScale(const Mat4& model) {
+    return std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+}
+
+// One instance of a big mesh, piece by piece: the pieces the pass sees, neighbours merged into one call.
+// The instance slots must already point at this instance.
+void drawChunks(const State& s, const Mesh& mesh, const Mat4& model, const PassCull& pass,
+                RenderStats& stats) {
+    float scale = largestScale(model);
+    size_t begin = 0, end = 0; // the indices waiting to be drawn
+    auto flush = [&] {
+        if (end == begin) return;
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - begin), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(begin * sizeof(uint32_t)), 1);
+        stats.trianglesDrawn += static_cast<int>((end - begin) / 3);
+        ++stats.drawCalls;
+    };
+    for (const MeshChunk& chunk : mesh.chunks) {
+        Vec4 sphere(Vec3(model * Vec4(chunk.center, 1)), chunk.radius * scale);
+        if (!passSees(s, pass, sphere)) continue;
+        if (chunk.firstIndex != end) {
+            flush();
+            begin = chunk.firstIndex;
+        }
+        end = chunk.firstIndex + chunk.indexCount;
+    }
+    flush();
+}
+
 } // namespace
 
 Planes frustumPlanes(const Mat4& m) {
@@ -88,19 +126,19 @@ void computeSpheres(State& s, const RenderFrame& frame) {
             continue;
         }
         Vec3 center = Vec3(d.model * Vec4(mesh->sphereCenter, 1));
-        float scale = std::max(
-            {glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])), glm::length(Vec3(d.model[2]))});
-        s.spheres[i] = Vec4(center, mesh->sphereRadius * scale);
+        s.spheres[i] = Vec4(center, mesh->sphereRadius * largestScale(d.model));
     }
 }
 
 void gatherShadowCasters(State& s, const RenderFrame& frame) {
-    Planes planes = frustumPlanes(s.shadowViewProj);
+    s.shadowCull = {};
+    s.shadowCull.planes = frustumPlanes(s.shadowViewProj);
+    s.shadowCull.shadow = true;
     s.shadowList.clear();
     for (uint32_t i = 0; i < frame.meshes.size(); ++i) {
         const MeshDraw& d = frame.meshes[i];
         if (s.spheres[i].w < 0 || !d.material.castShadows || d.material.transparent) continue;
-        if (!sphereInside(planes, s.spheres[i]) || !shadowReachesView(s, s.spheres[i])) continue;
+        if (!passSees(s, s.shadowCull, s.spheres[i])) continue;
         const Mesh& mesh = *s.meshes.get(d.mesh);
         uint64_t batch = batched(mesh) ? kBatchedBit : d.mesh.index;
         s.shadowList.push_back({batch, batch, 0, i});
@@ -111,14 +149,19 @@ void gatherShadowCasters(State& s, const RenderFrame& frame) {
 
 void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, const Mat4& viewProj,
                   CameraList& list) {
-    Planes planes = frustumPlanes(viewProj);
+    list.cull = {};
+    list.cull.planes = frustumPlanes(viewProj);
+    list.cull.eye = camera.position;
+    // Only over the sky: another camera's picture or a plain colour behind would show through the gap.
+    if (frame.fog.enabled && camera.clearFlags == ClearFlags::Skybox)
+        list.cull.fogLimit = std::max(frame.fog.end, frame.fog.start + 1e-3f);
     list.opaque.clear();
     list.transparent.clear();
     for (uint32_t i = 0; i < frame.meshes.size(); ++i) {
         const MeshDraw& d = frame.meshes[i];
         if (s.spheres[i].w < 0 || d.layer < 0 || d.layer > 31 || !(camera.cullingMask & (1u << d.layer)))
             continue;
-        if (!sphereInside(planes, s.spheres[i])) continue;
+        if (!passSees(s, list.cull, s.spheres[i])) continue;
         const Mesh& mesh = *s.meshes.get(d.mesh);
         float distance = glm::distance(Vec3(s.spheres[i]), camera.position);
         uint64_t batch = colourBatch(s, d, mesh);
@@ -211,7 +254,7 @@ void buildWorldBuffer(State& s, const RenderFrame& frame) {
 }
 
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
-              bool nearFirst, const Vec3* cullFrom, RenderStats& stats) {
+              bool nearFirst, const Vec3* cullFrom, const PassCull& pass, RenderStats& stats) {
     if (list.empty()) return;
     std::vector<Run>& runs = s.runs;
     runs.clear();
@@ -318,6 +361,13 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
         } else {
             const Mesh* mesh = s.meshes.get(first.mesh);
             glBindVertexArray(mesh->vao);
+            if (!mesh->chunks.empty()) {
+                for (size_t k = run.begin; k < run.end; ++k) {
+                    pointInstances(s, run.first + (k - run.begin));
+                    drawChunks(s, *mesh, frame.meshes[list[k].draw].model, pass, stats);
+                }
+                continue;
+            }
             pointInstances(s, run.first);
             GLsizei count = static_cast<GLsizei>(run.end - run.begin);
             glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
