@@ -74,6 +74,15 @@ bool passSees(const State& s, const PassCull& pass, const Vec4& sphere) {
     return !pass.shadow || shadowReachesView(s, sphere);
 }
 
+// Turned about y alone and scaled the same every way: slopes stay as they are.
+bool keepsSlopes(const Mat4& model) {
+    const Vec3 x(model[0]), y(model[1]), z(model[2]);
+    float scale = glm::length(y), tolerance = 1e-4f * scale;
+    return std::abs(x.y) <= tolerance && std::abs(z.y) <= tolerance && std::abs(y.x) <= tolerance &&
+           std::abs(y.z) <= tolerance && std::abs(glm::length(x) - scale) <= tolerance &&
+           std::abs(glm::length(z) - scale) <= tolerance;
+}
+
 float largestScale(const Mat4& model) {
     return std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
 }
@@ -135,9 +144,15 @@ void gatherShadowCasters(State& s, const RenderFrame& frame) {
     s.shadowCull.planes = frustumPlanes(s.shadowViewProj);
     s.shadowCull.shadow = true;
     s.shadowList.clear();
+    // The sun's steepness, rise over run: a ground rising slower along every line stays under its rays.
+    const Vec3& sun = s.shadowDirection;
+    float across = glm::length(Vec2(sun.x, sun.z));
+    float sunSlope = across > 0 ? -sun.y / across : std::numeric_limits<float>::infinity();
     for (uint32_t i = 0; i < frame.meshes.size(); ++i) {
         const MeshDraw& d = frame.meshes[i];
         if (s.spheres[i].w < 0 || !d.material.castShadows || d.material.transparent) continue;
+        if (d.material.groundSlope >= 0 && sunSlope > d.material.groundSlope && keepsSlopes(d.model))
+            continue;
         if (!passSees(s, s.shadowCull, s.spheres[i])) continue;
         const Mesh& mesh = *s.meshes.get(d.mesh);
         uint64_t batch = batched(mesh) ? kBatchedBit : d.mesh.index;

@@ -17,7 +17,7 @@ struct MeshChunk {
 };
 
 // Usual triangles per piece: small enough that culling trims much, big enough that draw calls stay few.
-inline constexpr size_t kChunkTriangles = 512;
+inline constexpr size_t kChunkTriangles = 256;
 
 // Sorts the triangles (index triples) into a grid over the mesh, cells row after row so that neighbours
 // lie next to each other in the list and merge into one draw, and returns the non-empty cells in that

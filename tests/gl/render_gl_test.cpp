@@ -291,6 +291,29 @@ TEST_P(GlRender, BigGroundDrawsWholeWhereSeenFromOnlyThePiecesInView) {
     EXPECT_LT(stats.shadowTriangles, 10000);
 }
 
+TEST_P(GlRender, AGroundCastsNoShadowUnderASunSteeperThanItsSlopes) {
+    struct Case {
+        float groundSlope;
+        Vec3 sun;
+        float pitch; // of the ground, degrees
+        int casters;
+    };
+    frame.cameras.push_back(camera({0, 10, 0}, quatFromEuler({90, 0, 0})));
+    for (Case c : {Case{-1, {1, -1, 0}, 0, 1}, Case{0.5f, {1, -1, 0}, 0, 0}, Case{0.5f, {1, -0.2f, 0}, 0, 1},
+                   Case{0.5f, {1, -1, 0}, 30, 1}}) {
+        frame.sun.direction = c.sun;
+        frame.meshes.clear();
+        MeshDraw ground;
+        ground.mesh = renderer->builtinMesh(BuiltinMesh::Plane);
+        ground.material.groundSlope = c.groundSlope;
+        ground.model = glm::mat4_cast(quatFromEuler({c.pitch, 0, 0}));
+        frame.meshes.push_back(ground);
+        draw();
+        EXPECT_EQ(renderer->stats().shadowCasters, c.casters)
+            << "slope " << c.groundSlope << ", sun y " << c.sun.y << ", pitch " << c.pitch;
+    }
+}
+
 TEST_P(GlRender, WhatLiesWhollyBeyondTheFogIsLeftOutOnlyOverTheSky) {
     struct Case {
         float distance;

@@ -38,7 +38,7 @@ TEST(ChunkTriangles, PiecesCoverEveryTriangleOnceInsideTheirSpheres) {
     for (const ChunkCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint32_t> triangles = c.mesh.triangles;
-        std::vector<MeshChunk> chunks = chunkTriangles(c.mesh.vertices, triangles);
+        std::vector<MeshChunk> chunks = chunkTriangles(c.mesh.vertices, triangles, 512);
         EXPECT_EQ(sortedTriangles(triangles), sortedTriangles(c.mesh.triangles));
         EXPECT_GE(static_cast<int>(chunks.size()), c.minChunks);
         EXPECT_LE(static_cast<int>(chunks.size()), c.maxChunks);
@@ -58,14 +58,14 @@ TEST(ChunkTriangles, PiecesCoverEveryTriangleOnceInsideTheirSpheres) {
 TEST(ChunkTriangles, PiecesOfAGroundAreSmallerThanIt) {
     MeshData ground = makePlane(900, 1700, 110, 210);
     std::vector<uint32_t> triangles = ground.triangles;
-    for (const MeshChunk& chunk : chunkTriangles(ground.vertices, triangles))
+    for (const MeshChunk& chunk : chunkTriangles(ground.vertices, triangles, 512))
         EXPECT_LT(chunk.radius, 200.0f); // the whole ground's is over 900 m
 }
 
 TEST(ChunkTriangles, ASmallMeshStaysWhole) {
     MeshData car = makeSphere(1, 32, 24); // about 1,500 triangles
     std::vector<uint32_t> triangles = car.triangles;
-    EXPECT_TRUE(chunkTriangles(car.vertices, triangles).empty());
+    EXPECT_TRUE(chunkTriangles(car.vertices, triangles, 512).empty());
     EXPECT_EQ(triangles, car.triangles);
 }
 
