@@ -87,10 +87,20 @@ float largestScale(const Mat4& model) {
     return std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
 }
 
+// A software rasteriser starts on what it has been sent only at a flush: flushing every so many
+// triangles lets it draw the first while the rest is still being set up.
+void sent(State& s, size_t triangles) {
+    if (s.flushTriangles == 0) return;
+    s.trianglesSinceFlush += triangles;
+    if (s.trianglesSinceFlush >= s.flushTriangles) {
+        glFlush();
+        s.trianglesSinceFlush = 0;
+    }
+}
+
 // One instance of a big mesh, piece by piece: the pieces the pass sees, neighbours merged into one call.
 // The instance slots must already point at this instance.
-void drawChunks(const State& s, const Mesh& mesh, const Mat4& model, const PassCull& pass,
-                RenderStats& stats) {
+void drawChunks(State& s, const Mesh& mesh, const Mat4& model, const PassCull& pass, RenderStats& stats) {
     float scale = largestScale(model);
     size_t begin = 0, end = 0; // the indices waiting to be drawn
     auto flush = [&] {
@@ -99,6 +109,7 @@ void drawChunks(const State& s, const Mesh& mesh, const Mat4& model, const PassC
                                 reinterpret_cast<const void*>(begin * sizeof(uint32_t)), 1);
         stats.trianglesDrawn += static_cast<int>((end - begin) / 3);
         ++stats.drawCalls;
+        sent(s, (end - begin) / 3);
     };
     for (const MeshChunk& chunk : mesh.chunks) {
         Vec4 sphere(Vec3(model * Vec4(chunk.center, 1)), chunk.radius * scale);
@@ -354,8 +365,7 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
             glBindVertexArray(s.worldVao);
             // White tint from the attribute's constant value (its array is off).
             glVertexAttrib4f(shaders::kInstanceColor, 1, 1, 1, 1);
-            // A software rasteriser starts on what it has been sent only at a flush: sending the batch in
-            // pieces lets it draw the first while the rest is still being set up.
+            // In pieces that end where a flush is due (see sent()).
             size_t done = 0;
             while (done < run.indexCount) {
                 bool pieces = s.flushTriangles > 0;
@@ -364,13 +374,7 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>((run.first + done) * sizeof(uint32_t)));
                 done += n;
-                if (pieces) {
-                    s.trianglesSinceFlush += n / 3;
-                    if (s.trianglesSinceFlush >= s.flushTriangles) {
-                        glFlush();
-                        s.trianglesSinceFlush = 0;
-                    }
-                }
+                sent(s, n / 3);
             }
             stats.trianglesDrawn += static_cast<int>(run.indexCount / 3);
         } else {
@@ -387,6 +391,7 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
             GLsizei count = static_cast<GLsizei>(run.end - run.begin);
             glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
             stats.trianglesDrawn += mesh->indexCount / 3 * count;
+            sent(s, static_cast<size_t>(mesh->indexCount / 3 * count));
         }
         ++stats.drawCalls;
     }
