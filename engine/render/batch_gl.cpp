@@ -65,6 +65,64 @@ bool shadowReachesView(const State& s, const Vec4& sphere) {
     return true;
 }
 
+bool beyondFog(const PassCull& pass, const Vec4& sphere) {
+    return glm::distance(Vec3(sphere), pass.eye) - sphere.w > pass.fogLimit;
+}
+
+bool passSees(const State& s, const PassCull& pass, const Vec4& sphere) {
+    if (!sphereInside(pass.planes, sphere) || beyondFog(pass, sphere)) return false;
+    return !pass.shadow || shadowReachesView(s, sphere);
+}
+
+// Turned about y alone and scaled the same every way: slopes stay as they are.
+bool keepsSlopes(const Mat4& model) {
+    const Vec3 x(model[0]), y(model[1]), z(model[2]);
+    float scale = glm::length(y), tolerance = 1e-4f * scale;
+    return std::abs(x.y) <= tolerance && std::abs(z.y) <= tolerance && std::abs(y.x) <= tolerance &&
+           std::abs(y.z) <= tolerance && std::abs(glm::length(x) - scale) <= tolerance &&
+           std::abs(glm::length(z) - scale) <= tolerance;
+}
+
+float largestScale(const Mat4& model) {
+    return std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+}
+
+// A software rasteriser starts on what it has been sent only at a flush: flushing every so many
+// triangles lets it draw the first while the rest is still being set up.
+void sent(State& s, size_t triangles) {
+    if (s.flushTriangles == 0) return;
+    s.trianglesSinceFlush += triangles;
+    if (s.trianglesSinceFlush >= s.flushTriangles) {
+        glFlush();
+        s.trianglesSinceFlush = 0;
+    }
+}
+
+// One instance of a big mesh, piece by piece: the pieces the pass sees, neighbours merged into one call.
+// The instance slots must already point at this instance.
+void drawChunks(State& s, const Mesh& mesh, const Mat4& model, const PassCull& pass, RenderStats& stats) {
+    float scale = largestScale(model);
+    size_t begin = 0, end = 0; // the indices waiting to be drawn
+    auto flush = [&] {
+        if (end == begin) return;
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - begin), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(begin * sizeof(uint32_t)), 1);
+        stats.trianglesDrawn += static_cast<int>((end - begin) / 3);
+        ++stats.drawCalls;
+        sent(s, (end - begin) / 3);
+    };
+    for (const MeshChunk& chunk : mesh.chunks) {
+        Vec4 sphere(Vec3(model * Vec4(chunk.center, 1)), chunk.radius * scale);
+        if (!passSees(s, pass, sphere)) continue;
+        if (chunk.firstIndex != end) {
+            flush();
+            begin = chunk.firstIndex;
+        }
+        end = chunk.firstIndex + chunk.indexCount;
+    }
+    flush();
+}
+
 } // namespace
 
 Planes frustumPlanes(const Mat4& m) {
@@ -88,19 +146,25 @@ void computeSpheres(State& s, const RenderFrame& frame) {
             continue;
         }
         Vec3 center = Vec3(d.model * Vec4(mesh->sphereCenter, 1));
-        float scale = std::max(
-            {glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])), glm::length(Vec3(d.model[2]))});
-        s.spheres[i] = Vec4(center, mesh->sphereRadius * scale);
+        s.spheres[i] = Vec4(center, mesh->sphereRadius * largestScale(d.model));
     }
 }
 
 void gatherShadowCasters(State& s, const RenderFrame& frame) {
-    Planes planes = frustumPlanes(s.shadowViewProj);
+    s.shadowCull = {};
+    s.shadowCull.planes = frustumPlanes(s.shadowViewProj);
+    s.shadowCull.shadow = true;
     s.shadowList.clear();
+    // The sun's steepness, rise over run: a ground rising slower along every line stays under its rays.
+    const Vec3& sun = s.shadowDirection;
+    float across = glm::length(Vec2(sun.x, sun.z));
+    float sunSlope = across > 0 ? -sun.y / across : std::numeric_limits<float>::infinity();
     for (uint32_t i = 0; i < frame.meshes.size(); ++i) {
         const MeshDraw& d = frame.meshes[i];
         if (s.spheres[i].w < 0 || !d.material.castShadows || d.material.transparent) continue;
-        if (!sphereInside(planes, s.spheres[i]) || !shadowReachesView(s, s.spheres[i])) continue;
+        if (d.material.groundSlope >= 0 && sunSlope > d.material.groundSlope && keepsSlopes(d.model))
+            continue;
+        if (!passSees(s, s.shadowCull, s.spheres[i])) continue;
         const Mesh& mesh = *s.meshes.get(d.mesh);
         uint64_t batch = batched(mesh) ? kBatchedBit : d.mesh.index;
         s.shadowList.push_back({batch, batch, 0, i});
@@ -111,14 +175,19 @@ void gatherShadowCasters(State& s, const RenderFrame& frame) {
 
 void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, const Mat4& viewProj,
                   CameraList& list) {
-    Planes planes = frustumPlanes(viewProj);
+    list.cull = {};
+    list.cull.planes = frustumPlanes(viewProj);
+    list.cull.eye = camera.position;
+    // Only over the sky: another camera's picture or a plain colour behind would show through the gap.
+    if (frame.fog.enabled && camera.clearFlags == ClearFlags::Skybox)
+        list.cull.fogLimit = std::max(frame.fog.end, frame.fog.start + 1e-3f);
     list.opaque.clear();
     list.transparent.clear();
     for (uint32_t i = 0; i < frame.meshes.size(); ++i) {
         const MeshDraw& d = frame.meshes[i];
         if (s.spheres[i].w < 0 || d.layer < 0 || d.layer > 31 || !(camera.cullingMask & (1u << d.layer)))
             continue;
-        if (!sphereInside(planes, s.spheres[i])) continue;
+        if (!passSees(s, list.cull, s.spheres[i])) continue;
         const Mesh& mesh = *s.meshes.get(d.mesh);
         float distance = glm::distance(Vec3(s.spheres[i]), camera.position);
         uint64_t batch = colourBatch(s, d, mesh);
@@ -211,7 +280,7 @@ void buildWorldBuffer(State& s, const RenderFrame& frame) {
 }
 
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
-              bool nearFirst, const Vec3* cullFrom, RenderStats& stats) {
+              bool nearFirst, const Vec3* cullFrom, const PassCull& pass, RenderStats& stats) {
     if (list.empty()) return;
     std::vector<Run>& runs = s.runs;
     runs.clear();
@@ -296,8 +365,7 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
             glBindVertexArray(s.worldVao);
             // White tint from the attribute's constant value (its array is off).
             glVertexAttrib4f(shaders::kInstanceColor, 1, 1, 1, 1);
-            // A software rasteriser starts on what it has been sent only at a flush: sending the batch in
-            // pieces lets it draw the first while the rest is still being set up.
+            // In pieces that end where a flush is due (see sent()).
             size_t done = 0;
             while (done < run.indexCount) {
                 bool pieces = s.flushTriangles > 0;
@@ -306,22 +374,24 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>((run.first + done) * sizeof(uint32_t)));
                 done += n;
-                if (pieces) {
-                    s.trianglesSinceFlush += n / 3;
-                    if (s.trianglesSinceFlush >= s.flushTriangles) {
-                        glFlush();
-                        s.trianglesSinceFlush = 0;
-                    }
-                }
+                sent(s, n / 3);
             }
             stats.trianglesDrawn += static_cast<int>(run.indexCount / 3);
         } else {
             const Mesh* mesh = s.meshes.get(first.mesh);
             glBindVertexArray(mesh->vao);
+            if (!mesh->chunks.empty()) {
+                for (size_t k = run.begin; k < run.end; ++k) {
+                    pointInstances(s, run.first + (k - run.begin));
+                    drawChunks(s, *mesh, frame.meshes[list[k].draw].model, pass, stats);
+                }
+                continue;
+            }
             pointInstances(s, run.first);
             GLsizei count = static_cast<GLsizei>(run.end - run.begin);
             glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
             stats.trianglesDrawn += mesh->indexCount / 3 * count;
+            sent(s, static_cast<size_t>(mesh->indexCount / 3 * count));
         }
         ++stats.drawCalls;
     }

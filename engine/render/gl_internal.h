@@ -3,6 +3,7 @@
 // (render_gl: frame order and resources; batch_gl: culling and batching; scene_gl: 3D passes; ui_gl: UI,
 // text and flares).
 #include "engine/platform/window_sdl.h"
+#include "engine/render/mesh_chunks.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/render_frame.h"
 #include "engine/render/renderer.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -39,6 +41,7 @@ struct Mesh {
     Bounds bounds;
     Vec3 sphereCenter{0};
     float sphereRadius = 0;
+    std::vector<MeshChunk> chunks; // big instanced meshes: pieces by place, culled one by one; else empty
 };
 
 struct Texture {
@@ -62,9 +65,22 @@ struct Visible {
     bool operator<(const Visible& o) const { return key != o.key ? key < o.key : distance < o.distance; }
 };
 
+using Planes = std::array<Vec4, 6>;
+
+// What a pass can see, to cut big meshes down to the pieces it needs.
+struct PassCull {
+    Planes planes{};
+    bool shadow = false; // the sun's pass: also drop pieces whose shadow cannot reach the view
+    Vec3 eye{0};
+    // Pieces wholly farther than this from the eye would come out in the fog's colour alone, in front of
+    // a sky of nearly that colour: left out. Infinite without fog.
+    float fogLimit = std::numeric_limits<float>::infinity();
+};
+
 // What one camera draws, gathered before any pass runs.
 struct CameraList {
     std::vector<Visible> opaque, transparent;
+    PassCull cull;
 };
 
 // Consecutive entries of a sorted visible list drawn as one call.
@@ -138,6 +154,7 @@ struct State {
     // Per-frame scratch, kept to reuse memory.
     std::vector<Vec4> spheres; // world bounding sphere of each draw (centre, radius); radius < 0: no mesh
     std::vector<Visible> shadowList;
+    PassCull shadowCull;
     std::vector<CameraList> cameraLists;
     std::vector<Run> runs;
     std::vector<Instance> instances;
@@ -188,7 +205,6 @@ void uploadInstances(State& s, const std::vector<Instance>& instances);
 void pointInstances(State& s, size_t first);
 
 // Culling and batching (batch_gl.cpp).
-using Planes = std::array<Vec4, 6>;
 Planes frustumPlanes(const Mat4& viewProj);
 // World bounding spheres of every draw.
 void computeSpheres(State& s, const RenderFrame& frame);
@@ -202,8 +218,9 @@ void buildWorldBuffer(State& s, const RenderFrame& frame);
 // Draws a sorted list in runs. material: set each run's material (colour passes); nearFirst: runs ordered
 // by their nearest draw so the depth test spares hidden pixels.
 // cullFrom: camera position to drop back faces of batched single-sided meshes from (null: keep all).
+// pass: what the pass sees, for the pieces of big meshes.
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
-              bool nearFirst, const Vec3* cullFrom, RenderStats& stats);
+              bool nearFirst, const Vec3* cullFrom, const PassCull& pass, RenderStats& stats);
 
 // The 3D passes (scene_gl.cpp).
 struct PixelViewport {

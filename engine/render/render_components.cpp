@@ -145,6 +145,7 @@ Material MeshRenderer::material() const {
     m.doubleSided = doubleSided;
     m.castShadows = castShadows;
     m.receiveShadows = receiveShadows;
+    m.groundSlope = groundSlope;
     return m;
 }
 

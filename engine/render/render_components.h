@@ -81,6 +81,8 @@ public:
     bool doubleSided = false;  // back faces too (flat cards)
     bool castShadows = true;
     bool receiveShadows = true;
+    // Set by code that builds a ground (see Material::groundSlope); not a scene field.
+    float groundSlope = -1;
 
     // A runtime mesh: takes the data (move it in to avoid a copy). Bad data logs an error at upload and the
     // renderer keeps the last good one.

@@ -94,6 +94,10 @@ struct Material {
     bool doubleSided = false;  // draw back faces too (flat cards, plane seen from below)
     bool castShadows = true;
     bool receiveShadows = true;
+    // A ground (one surface over the plan, never over itself) whose every slope is below this steepness
+    // (rise over run): nothing on or above it can be in its shadow while the sun stands steeper, so the
+    // shadow map leaves it out. Negative: not such a ground.
+    float groundSlope = -1;
 };
 
 // One mesh placed in the world.

@@ -123,15 +123,24 @@ void uploadMesh(gl::Mesh& mesh, const MeshData& data) {
         if (vertexBytes) glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices.data());
         mesh.vertexCapacity = capacity;
     }
-    GLsizeiptr indexBytes = static_cast<GLsizeiptr>(data.triangles.size() * sizeof(uint32_t));
+    // Big meshes are drawn piece by piece, so their triangles go up sorted by place.
+    std::vector<uint32_t> sorted;
+    const std::vector<uint32_t>* triangles = &data.triangles;
+    mesh.chunks.clear();
+    if (vertices.size() > gl::kBatchVertexLimit) {
+        sorted = data.triangles;
+        mesh.chunks = chunkTriangles(data.vertices, sorted);
+        if (!mesh.chunks.empty()) triangles = &sorted;
+    }
+    GLsizeiptr indexBytes = static_cast<GLsizeiptr>(triangles->size() * sizeof(uint32_t));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-    if (data.triangles.size() <= mesh.indexCapacity && mesh.indexCapacity > 0) {
-        if (indexBytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, data.triangles.data());
+    if (triangles->size() <= mesh.indexCapacity && mesh.indexCapacity > 0) {
+        if (indexBytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, triangles->data());
     } else {
-        size_t capacity = mesh.indexCapacity == 0 ? data.triangles.size() : data.triangles.size() * 3 / 2;
+        size_t capacity = mesh.indexCapacity == 0 ? triangles->size() : triangles->size() * 3 / 2;
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(uint32_t)), nullptr,
                      mesh.indexCapacity == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
-        if (indexBytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, data.triangles.data());
+        if (indexBytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, triangles->data());
         mesh.indexCapacity = capacity;
     }
     glBindVertexArray(0);

@@ -5,8 +5,10 @@
 // Per frame: one shadow map for the sun, fitted to the first camera; then each camera in order (clear,
 // opaque meshes near to far, sky, transparent meshes far to near, particles, lens flares); then the UI over
 // the whole window. Meshes of up to 512 vertices are batched into one world-space buffer (one call per
-// material, still draws cost nothing on later frames); bigger ones are drawn instanced. Mesh tangents are
-// kept by the mesh data but not used by these shaders (no normal maps).
+// material, still draws cost nothing on later frames); bigger ones are drawn instanced, and the biggest
+// (ground, scenery, roads) piece by piece, each pass drawing only the pieces it sees. Whatever lies wholly
+// beyond the fog's end is left out over a sky. Mesh tangents are kept by the mesh data but not used by
+// these shaders (no normal maps).
 #include "engine/platform/window_sdl.h"
 #include "engine/render/renderer.h"
 

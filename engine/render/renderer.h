@@ -15,8 +15,9 @@ namespace tg {
 // What the last frame cost, for benchmarks and the debug overlay.
 struct RenderStats {
     int drawCalls = 0;
-    int meshesDrawn = 0;    // after culling, all cameras
-    int trianglesDrawn = 0; // all passes, shadow included
+    int meshesDrawn = 0;     // after culling, all cameras
+    int trianglesDrawn = 0;  // all passes, shadow included
+    int shadowTriangles = 0; // of those, the shadow map's
     int shadowCasters = 0;
 };
 

@@ -221,7 +221,9 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
         glUseProgram(p->id);
         glUniformMatrix4fv(p->at("uViewProj"), 1, GL_FALSE, glm::value_ptr(s.shadowViewProj));
     }
-    drawList(s, frame, s.shadowList, false, false, nullptr, stats);
+    int before = stats.trianglesDrawn;
+    drawList(s, frame, s.shadowList, false, false, nullptr, s.shadowCull, stats);
+    stats.shadowTriangles = stats.trianglesDrawn - before;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -267,7 +269,7 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
     preparePass(s, frame, camera, viewProj);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowMap);
-    drawList(s, frame, list.opaque, true, true, &camera.position, stats);
+    drawList(s, frame, list.opaque, true, true, &camera.position, list.cull, stats);
 
     if (camera.clearFlags == ClearFlags::Skybox) drawSky(s, frame, camera, viewProj);
 
@@ -275,7 +277,7 @@ void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawList(s, frame, list.transparent, true, false, &camera.position, stats);
+        drawList(s, frame, list.transparent, true, false, &camera.position, list.cull, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

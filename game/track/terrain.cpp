@@ -46,6 +46,21 @@ float valueNoise(float x, float z, int seed) {
     return (a + (b - a) * u) * (1 - v) + (c + (d - c) * u) * v;
 }
 
+// Rise over run of the steepest triangle; infinite when one stands on its edge.
+float steepestSlope(const MeshData& mesh) {
+    float steepest = 0;
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const Vec3& a = mesh.vertices[mesh.triangles[t]];
+        Vec3 n =
+            glm::cross(mesh.vertices[mesh.triangles[t + 1]] - a, mesh.vertices[mesh.triangles[t + 2]] - a);
+        float run = std::abs(n.y), rise = glm::length(Vec2(n.x, n.z));
+        if (rise == 0) continue;
+        if (run == 0) return std::numeric_limits<float>::infinity();
+        steepest = std::max(steepest, rise / run);
+    }
+    return steepest;
+}
+
 Color mixColor(const Color& a, const Color& b, float t) {
     t = clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -282,6 +297,8 @@ void Terrain::rebuild() {
     auto* renderer = o.getComponent<MeshRenderer>();
     if (!renderer) renderer = &o.addComponent<MeshRenderer>();
     renderer->vertexColors = true;
+    // A grid of heights never lies over itself: under a sun steeper than its hills it shadows nothing.
+    renderer->groundSlope = steepestSlope(mesh);
     renderer->setMesh(std::move(mesh));
 }
 

@@ -267,6 +267,76 @@ TEST_P(GlRender, BackOfASingleSidedMeshIsNotDrawnUnlessItIsDoubleSided) {
     }
 }
 
+TEST_P(GlRender, BigGroundDrawsWholeWhereSeenFromOnlyThePiecesInView) {
+    // From the middle of a 20,000-triangle ground looking along it: half of it lies behind the camera, and
+    // the shadow map needs only the part near the view.
+    frame.cameras.push_back(camera({0, 2, 0}, quatFromEuler({10, 0, 0})));
+    frame.cameras[0].farClip = 300;
+    frame.sun.direction = {1, -1, 0.5f};
+    MeshDraw ground;
+    ground.mesh = renderer->createMesh(makePlane(200, 200, 100, 100));
+    ground.material.unlit = true;
+    frame.meshes.push_back(ground);
+    MeshDraw box;
+    box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+    box.model = glm::translate(Mat4(1), Vec3(0, 0.5f, 8));
+    frame.meshes.push_back(box);
+    Image image = draw();
+    for (int y = 140; y < 240; y += 3)
+        for (int x = 0; x < 320; x += 3)
+            ASSERT_GT(at(image, x, y).brightness(), 600) << "a hole in the ground at " << x << "," << y;
+    const RenderStats& stats = renderer->stats();
+    EXPECT_LT(stats.trianglesDrawn - stats.shadowTriangles, 12000);
+    EXPECT_GT(stats.shadowTriangles, 0);
+    EXPECT_LT(stats.shadowTriangles, 10000);
+}
+
+TEST_P(GlRender, AGroundCastsNoShadowUnderASunSteeperThanItsSlopes) {
+    struct Case {
+        float groundSlope;
+        Vec3 sun;
+        float pitch; // of the ground, degrees
+        int casters;
+    };
+    frame.cameras.push_back(camera({0, 10, 0}, quatFromEuler({90, 0, 0})));
+    for (Case c : {Case{-1, {1, -1, 0}, 0, 1}, Case{0.5f, {1, -1, 0}, 0, 0}, Case{0.5f, {1, -0.2f, 0}, 0, 1},
+                   Case{0.5f, {1, -1, 0}, 30, 1}}) {
+        frame.sun.direction = c.sun;
+        frame.meshes.clear();
+        MeshDraw ground;
+        ground.mesh = renderer->builtinMesh(BuiltinMesh::Plane);
+        ground.material.groundSlope = c.groundSlope;
+        ground.model = glm::mat4_cast(quatFromEuler({c.pitch, 0, 0}));
+        frame.meshes.push_back(ground);
+        draw();
+        EXPECT_EQ(renderer->stats().shadowCasters, c.casters)
+            << "slope " << c.groundSlope << ", sun y " << c.sun.y << ", pitch " << c.pitch;
+    }
+}
+
+TEST_P(GlRender, WhatLiesWhollyBeyondTheFogIsLeftOutOnlyOverTheSky) {
+    struct Case {
+        float distance;
+        ClearFlags clear;
+        int drawn;
+    };
+    frame.fog.enabled = true;
+    frame.fog.start = 10;
+    frame.fog.end = 40;
+    for (Case c : {Case{60, ClearFlags::Skybox, 0}, Case{38, ClearFlags::Skybox, 1},
+                   Case{60, ClearFlags::SolidColor, 1}}) {
+        frame.cameras = {camera({0, 0, 0}, Quat(1, 0, 0, 0))};
+        frame.cameras[0].clearFlags = c.clear;
+        frame.meshes.clear();
+        MeshDraw box;
+        box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+        box.model = glm::translate(Mat4(1), Vec3(0, 0, c.distance));
+        frame.meshes.push_back(box);
+        draw();
+        EXPECT_EQ(renderer->stats().meshesDrawn, c.drawn) << c.distance << " m";
+    }
+}
+
 TEST_P(GlRender, ScreenshotIsAPngOfTheFrame) {
     frame.cameras.push_back(camera({0, 0, -4}, Quat(1, 0, 0, 0)));
     frame.cameras[0].background = {0.2f, 0.4f, 0.6f, 1};

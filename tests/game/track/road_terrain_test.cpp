@@ -152,6 +152,22 @@ TEST_F(GroundScene, MeshVerticesOnTheRoadLieJustBelowIt) {
     EXPECT_GT(onRoad, 20);
 }
 
+TEST_F(GroundScene, GroundSteepnessIsAtLeastThatOfEveryEdgeOfItsMesh) {
+    // The renderer leaves the ground out of the shadow map under a sun steeper than this.
+    auto* renderer = terrain->gameObject().getComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    const MeshData& mesh = renderer->meshData();
+    float steepestEdge = 0;
+    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        const Vec3& a = mesh.vertices[mesh.triangles[t]];
+        const Vec3& b = mesh.vertices[mesh.triangles[t % 3 == 2 ? t - 2 : t + 1]];
+        steepestEdge = std::max(steepestEdge, std::abs(b.y - a.y) / glm::length(Vec2(b.x - a.x, b.z - a.z)));
+    }
+    EXPECT_GT(steepestEdge, 0.05f) << "hills";
+    EXPECT_GE(renderer->groundSlope, steepestEdge * 0.999f);
+    EXPECT_LT(renderer->groundSlope, steepestEdge * 2) << "no steeper than the mesh makes it";
+}
+
 TEST_F(GroundScene, WheelRayOnTheRoadMeetsTheRoadNotTheGround) {
     RoadFrame f = road->frameAt(120);
     auto hit = physics.raycast(f.position + Vec3(0, 3, 0), {0, -1, 0}, 10, physics::kAllLayers, false);
