@@ -111,6 +111,30 @@ float RoadCurve::curvatureAt(float distance) const {
     return turn / (b - a);
 }
 
+RoadBends::RoadBends(const RoadCurve& curve) : length_(curve.length()), closed_(curve.closed()) {
+    if (length_ <= 0) return;
+    const int n = static_cast<int>(std::ceil(length_ / kStep)) + 1;
+    table_.reserve(n);
+    for (int i = 0; i < n; ++i)
+        table_.push_back(curve.curvatureAt(std::min(i * kStep, length_)));
+}
+
+float RoadBends::at(float distance) const {
+    if (table_.empty() || !std::isfinite(distance)) return 0;
+    float d = distance;
+    if (closed_) {
+        d = std::fmod(d, length_);
+        if (d < 0) d += length_;
+    }
+    d = std::clamp(d, 0.0f, length_);
+    const size_t last = table_.size() - 1;
+    const size_t i = std::min(static_cast<size_t>(d / kStep), last);
+    if (i == last) return table_[last];
+    const float from = i * kStep, to = std::min((i + 1) * kStep, length_);
+    const float u = to > from ? std::clamp((d - from) / (to - from), 0.0f, 1.0f) : 0.0f;
+    return table_[i] + (table_[i + 1] - table_[i]) * u;
+}
+
 RoadFrame RoadCurve::frameAt(float distance) const {
     RoadFrame f;
     f.position = positionAt(distance);
