@@ -53,8 +53,10 @@ public:
     // warning line when nothing was drawn yet or the file cannot be written.
     bool saveScreenshot(const std::string& path);
 
-    // The frame drawn last (tests read it).
-    const RenderFrame& lastFrame() const { return frame_; }
+    // The frame drawn last (tests read it). Trap: with a renderer that shows nothing (NullRenderer) the frame
+    // is collected when first read after a render point, or when a render component goes before that; what
+    // changed in between otherwise (a UI widget destroyed at the end of the frame) shows in it.
+    const RenderFrame& lastFrame();
     // Fills frame with the world as the live components show it now (no UI, no ads, particles as they are).
     void buildWorld(RenderFrame& frame);
 
@@ -84,6 +86,10 @@ public:
 private:
     MeshId meshFor(MeshRenderer& m);
     void appendAds(RenderFrame& frame);
+    // Collects the world, the UI and the ads into frame_ and hands it to the renderer.
+    void draw();
+    // Collects a frame still owed from the last render point, before a component leaves the lists.
+    void keepFrame();
 
     std::unique_ptr<Renderer> renderer_;
     UiService* ui_ = nullptr;
@@ -92,6 +98,10 @@ private:
     RenderFrame frame_;
     ScreenCapture capture_;
     bool drawn_ = false;
+    // A renderer that shows nothing is given a frame only when one is looked at (a test, a screenshot):
+    // collecting it every frame would be most of a headless run's cost.
+    bool drawsOnDemand_ = false;
+    bool frameStale_ = false; // a render point has passed since frame_ was collected
     std::map<std::string, TextureId, std::less<>> textures_;
     // Live components, in the order they were enabled.
     std::vector<Camera*> cameras_;
