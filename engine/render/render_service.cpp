@@ -236,6 +236,7 @@ void RenderService::render(Runtime& runtime) {
     for (ParticleSystem* p : particleSystems_)
         p->simulate(dt);
     drawn_ = true;
+    afterRenderPoint_ = true;
     if (drawsOnDemand_ && !capture_.pending()) {
         // Meshes still go to the renderer as they change, so its handles and sizes stay as they would be.
         for (MeshRenderer* m : meshes_)
@@ -249,8 +250,12 @@ void RenderService::render(Runtime& runtime) {
 
 void RenderService::keepFrame() {
     // Something drawn at the last render point is going (destroyed at the end of that frame, or hidden
-    // since): collect that frame while it is still there.
-    if (frameStale_) draw();
+    // between frames) while that frame can still be read: collect it while it is all there.
+    if (frameStale_ && afterRenderPoint_) draw();
+}
+
+void RenderService::beginFrame(Runtime&, float) {
+    afterRenderPoint_ = false;
 }
 
 const RenderFrame& RenderService::lastFrame() {

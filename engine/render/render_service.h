@@ -54,8 +54,9 @@ public:
     bool saveScreenshot(const std::string& path);
 
     // The frame drawn last (tests read it). Trap: with a renderer that shows nothing (NullRenderer) the frame
-    // is collected when first read after a render point, or when a render component goes before that; what
-    // changed in between otherwise (a UI widget destroyed at the end of the frame) shows in it.
+    // is collected when first read, or when a render component goes between the render point and the next
+    // frame; other changes made in between (a UI widget destroyed at the end of the frame) show in it, and a
+    // read in the middle of the next frame sees that frame's state so far.
     const RenderFrame& lastFrame();
     // Fills frame with the world as the live components show it now (no UI, no ads, particles as they are).
     void buildWorld(RenderFrame& frame);
@@ -63,8 +64,9 @@ public:
     // The renderer's texture for a name; empty for "". Made on first use and kept.
     TextureId texture(const MaterialTexture& name);
 
-    // Service hook: particles, frame, UI, ads, draw, screenshots.
+    // Service hooks: particles, frame, UI, ads, draw, screenshots; the start of the next frame.
     void render(Runtime& runtime) override;
+    void beginFrame(Runtime& runtime, float realDt) override;
 
     // --- Called by the components as they enable and disable ---
 
@@ -101,7 +103,8 @@ private:
     // A renderer that shows nothing is given a frame only when one is looked at (a test, a screenshot):
     // collecting it every frame would be most of a headless run's cost.
     bool drawsOnDemand_ = false;
-    bool frameStale_ = false; // a render point has passed since frame_ was collected
+    bool frameStale_ = false;       // a render point has passed since frame_ was collected
+    bool afterRenderPoint_ = false; // between a render point and the next frame's start
     std::map<std::string, TextureId, std::less<>> textures_;
     // Live components, in the order they were enabled.
     std::vector<Camera*> cameras_;
