@@ -180,14 +180,16 @@ float Autopilot::plannedSpeed(const RoadSpline& road, float at, float speed, con
     // The tightest curvature around each sample (a metre either side), so a short kink is not stepped
     // over. Neighbouring samples share the metre between them, so it is read once and carried on.
     static_assert(kSampleStep == 2.0f, "the shared side sample assumes samples two metres apart");
-    float behind = std::abs(road.bendAt(ahead(road, at, -1.0f)));
+    // The table wraps a closed road and clamps an open one as ahead() does.
+    const RoadBends& bends = road.bends();
+    float behind = std::abs(bends.at(at - 1.0f));
     for (float d = 0; d <= preview; d += kSampleStep) {
         // Every later sample is reached at no less than the brakes alone allow from standing, so once
         // that is no lower than the plan, nothing further ahead can lower it.
         if (reachable(0, d, s.brakeDecel) >= planned) break;
-        const float front = std::abs(road.bendAt(ahead(road, at, d + 1.0f)));
+        const float front = std::abs(bends.at(at + d + 1.0f));
         float k = std::max(0.0f, behind);
-        k = std::max(k, std::abs(road.bendAt(ahead(road, at, d))));
+        k = std::max(k, std::abs(bends.at(at + d)));
         k = std::max(k, front);
         behind = front;
         if (k < kMinCurvature) continue;

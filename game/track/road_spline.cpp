@@ -14,12 +14,12 @@ const RoadCurve& RoadSpline::curve() const {
     return curve_;
 }
 
-float RoadSpline::bendAt(float distance) const {
+const RoadBends& RoadSpline::bends() const {
     if (!bendsBuilt_) {
         bends_ = RoadBends(curve());
         bendsBuilt_ = true;
     }
-    return bends_.at(distance);
+    return bends_;
 }
 
 RoadShape RoadSpline::shape() const {

@@ -162,7 +162,8 @@ public:
     Vec3 tangentAt(float distance) const;
     float curvatureAt(float distance) const { return curve().curvatureAt(distance); }
     // Curvature from a table made on first use (see RoadBends): for previews that read hundreds a frame.
-    float bendAt(float distance) const;
+    float bendAt(float distance) const { return bends().at(distance); }
+    const RoadBends& bends() const;
     RoadFrame frameAt(float distance) const;
     RoadNearest nearestPoint(const Vec3& worldPoint) const;
 

@@ -167,18 +167,26 @@ RoadNearest RoadCurve::nearest(const Vec3& point) const {
             if (sq < bestSq || (sq == bestSq && i < best)) bestSq = sq, best = i;
         }
     };
-    auto nearestPossible = [&](size_t chunk) {
-        const double gap =
-            glm::length(glm::dvec3(point) - glm::dvec3(chunks_[chunk].centre)) - chunks_[chunk].radius;
-        return gap > 0 ? gap * gap : 0.0;
+    auto centreSq = [&](size_t chunk) {
+        const glm::dvec3 d = glm::dvec3(point) - glm::dvec3(chunks_[chunk].centre);
+        return glm::dot(d, d);
     };
+    // Any chunk will do to start from; the one with the nearest centre usually holds the answer.
     size_t start = 0;
-    double startBound = std::numeric_limits<double>::max();
+    double startSq = std::numeric_limits<double>::max();
     for (size_t c = 0; c < chunks_.size(); ++c)
-        if (double b = nearestPossible(c); b < startBound) startBound = b, start = c;
+        if (double sq = centreSq(c); sq < startSq) startSq = sq, start = c;
     scan(start);
-    for (size_t c = 0; c < chunks_.size(); ++c)
-        if (c != start && nearestPossible(c) <= double(bestSq) * (1 + 1e-4) + 1e-9) scan(c);
+    // A chunk can hold something as near as the best only if its centre lies within its radius plus the
+    // best distance: squared both sides, so the root is taken only when the best changes.
+    float reachFor = -1;
+    double reach = 0;
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+        if (c == start) continue;
+        if (bestSq != reachFor) reachFor = bestSq, reach = std::sqrt(double(bestSq) * (1 + 1e-4) + 1e-9);
+        const double within = chunks_[c].radius + reach;
+        if (centreSq(c) <= within * within) scan(c);
+    }
     float s = std::min(best * kTableStep, length());
     // Newton steps on the distance along the tangent, kept to the table cells either side.
     float lo = s - kTableStep, hi = s + kTableStep;
