@@ -124,7 +124,11 @@ void GameObject::lookAt(const Vec3& worldTarget, const Vec3& upDir) {
 }
 
 void GameObject::rotate(const Vec3& eulerDegrees) {
-    localRotation_ = glm::normalize(localRotation_ * quatFromEuler(eulerDegrees));
+    // A turn about the vertical alone (a spinning pickup, every frame) skips the two identity factors;
+    // multiplying by them changes no bit.
+    const Quat turn = eulerDegrees.x == 0 && eulerDegrees.z == 0 ? angleAxis(eulerDegrees.y, Vec3(0, 1, 0))
+                                                                 : quatFromEuler(eulerDegrees);
+    localRotation_ = glm::normalize(localRotation_ * turn);
     localChanged();
 }
 

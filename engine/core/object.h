@@ -87,6 +87,9 @@ public:
         return (worldKnown_ & kWorldMatrixKnown) ? worldMatrix_ : findLocalToWorld();
     }
     Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    // True while the world matrix last worked out still holds: neither this object nor one above it has
+    // moved, turned, scaled or changed parent since. A cheap "unmoved since I last called localToWorld()".
+    bool worldMatrixKnown() const { return (worldKnown_ & kWorldMatrixKnown) != 0; }
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }

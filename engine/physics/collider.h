@@ -82,6 +82,8 @@ private:
     bool live_ = false;   // enabled on a showing object
     bool listed_ = false; // holds a world collider (taken out or not)
     int pushedLayer_ = 0;
+    // Synced by the step and unmoved since (its object's world matrix still known): the step skips it.
+    bool syncedUnmoved_ = false;
     physics::Pose pushedPose_;
     Vec3 pushedScale_{1.0f};
 };

@@ -369,8 +369,23 @@ void PhysicsService::syncWheels() {
 
 void PhysicsService::physicsStep(Runtime&, float stepSeconds) {
     syncBodies();
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        if (colliders_[i]->live_) syncCollider(*colliders_[i]);
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider& c = *colliders_[i];
+        if (!c.live_) continue;
+        // Most colliders are scenery that never moves: what was pushed at the last sync still holds while
+        // their object's world matrix is still known (any move above clears it) and the layer is the same.
+        const GameObject& object = c.gameObject();
+        if (c.syncedUnmoved_ && object.worldMatrixKnown() && object.layer == c.pushedLayer_ &&
+            world_.alive(c.handle_))
+            continue;
+        const physics::Pose before = c.pushedPose_;
+        syncCollider(c);
+        // Worth remembering only for a standing piece of the world: a part of a body or a spinning pickup
+        // moves again next step, and working out its world matrix would only add to its cost.
+        c.syncedUnmoved_ = !c.body_ && c.pushedPose_.position == before.position &&
+                           c.pushedPose_.rotation == before.rotation;
+        if (c.syncedUnmoved_) object.localToWorld();
+    }
     syncWheels();
     world_.step(stepSeconds);
     ++stepCount_;

@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads_service.h"
+#include "engine/render/null_renderer.h"
 #include "engine/ui/ui_service.h"
 
 #include <algorithm>
@@ -37,7 +38,9 @@ template <typename T> void drop(std::vector<T*>& list, T& item) {
 
 } // namespace
 
-RenderService::RenderService(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
+RenderService::RenderService(std::unique_ptr<Renderer> renderer)
+    : renderer_(std::move(renderer)),
+      drawsOnDemand_(dynamic_cast<NullRenderer*>(renderer_.get()) != nullptr) {}
 
 // The runtime ends its objects before its services, so every runtime mesh has been released by now.
 RenderService::~RenderService() = default;
@@ -48,25 +51,32 @@ void RenderService::setFrameSize(int width, int height) {
 }
 
 void RenderService::remove(Camera& c) {
+    keepFrame();
     drop(cameras_, c);
 }
 void RenderService::remove(MeshRenderer& m) {
+    keepFrame();
     drop(meshes_, m);
 }
 void RenderService::remove(Light& l) {
+    keepFrame();
     drop(lights_, l);
 }
 void RenderService::remove(ParticleSystem& p) {
+    keepFrame();
     drop(particleSystems_, p);
 }
 void RenderService::remove(RenderSettings& s) {
+    keepFrame();
     drop(settings_, s);
 }
 void RenderService::remove(LensFlareSource& f) {
+    keepFrame();
     drop(flares_, f);
 }
 
 void RenderService::releaseMesh(MeshId id) {
+    keepFrame();
     renderer_->destroyMesh(id);
 }
 
@@ -213,16 +223,44 @@ void RenderService::appendAds(RenderFrame& frame) {
     }
 }
 
-void RenderService::render(Runtime& runtime) {
-    float dt = runtime.deltaTime();
-    for (ParticleSystem* p : particleSystems_)
-        p->simulate(dt);
+void RenderService::draw() {
     buildWorld(frame_);
     if (ui_) ui_->collect(frame_);
     appendAds(frame_);
     renderer_->render(frame_);
+    frameStale_ = false;
+}
+
+void RenderService::render(Runtime& runtime) {
+    float dt = runtime.deltaTime();
+    for (ParticleSystem* p : particleSystems_)
+        p->simulate(dt);
     drawn_ = true;
+    afterRenderPoint_ = true;
+    if (drawsOnDemand_ && !capture_.pending()) {
+        // Meshes still go to the renderer as they change, so its handles and sizes stay as they would be.
+        for (MeshRenderer* m : meshes_)
+            if (m->runtime_ && m->dirty_) meshFor(*m);
+        frameStale_ = true;
+        return;
+    }
+    draw();
     capture_.afterRender(*renderer_);
+}
+
+void RenderService::keepFrame() {
+    // Something drawn at the last render point is going (destroyed at the end of that frame, or hidden
+    // between frames) while that frame can still be read: collect it while it is all there.
+    if (frameStale_ && afterRenderPoint_) draw();
+}
+
+void RenderService::beginFrame(Runtime&, float) {
+    afterRenderPoint_ = false;
+}
+
+const RenderFrame& RenderService::lastFrame() {
+    if (frameStale_) draw();
+    return frame_;
 }
 
 bool RenderService::saveScreenshot(const std::string& path) {
@@ -230,7 +268,10 @@ bool RenderService::saveScreenshot(const std::string& path) {
         log::warningf("screenshot {} not written: nothing has been drawn yet", path);
         return false;
     }
-    renderer_->render(frame_);
+    if (frameStale_)
+        draw();
+    else
+        renderer_->render(frame_);
     return tg::saveScreenshot(*renderer_, path);
 }
 

@@ -53,16 +53,20 @@ public:
     // warning line when nothing was drawn yet or the file cannot be written.
     bool saveScreenshot(const std::string& path);
 
-    // The frame drawn last (tests read it).
-    const RenderFrame& lastFrame() const { return frame_; }
+    // The frame drawn last (tests read it). Trap: with a renderer that shows nothing (NullRenderer) the frame
+    // is collected when first read, or when a render component goes between the render point and the next
+    // frame; other changes made in between (a UI widget destroyed at the end of the frame) show in it, and a
+    // read in the middle of the next frame sees that frame's state so far.
+    const RenderFrame& lastFrame();
     // Fills frame with the world as the live components show it now (no UI, no ads, particles as they are).
     void buildWorld(RenderFrame& frame);
 
     // The renderer's texture for a name; empty for "". Made on first use and kept.
     TextureId texture(const MaterialTexture& name);
 
-    // Service hook: particles, frame, UI, ads, draw, screenshots.
+    // Service hooks: particles, frame, UI, ads, draw, screenshots; the start of the next frame.
     void render(Runtime& runtime) override;
+    void beginFrame(Runtime& runtime, float realDt) override;
 
     // --- Called by the components as they enable and disable ---
 
@@ -84,6 +88,10 @@ public:
 private:
     MeshId meshFor(MeshRenderer& m);
     void appendAds(RenderFrame& frame);
+    // Collects the world, the UI and the ads into frame_ and hands it to the renderer.
+    void draw();
+    // Collects a frame still owed from the last render point, before a component leaves the lists.
+    void keepFrame();
 
     std::unique_ptr<Renderer> renderer_;
     UiService* ui_ = nullptr;
@@ -92,6 +100,11 @@ private:
     RenderFrame frame_;
     ScreenCapture capture_;
     bool drawn_ = false;
+    // A renderer that shows nothing is given a frame only when one is looked at (a test, a screenshot):
+    // collecting it every frame would be most of a headless run's cost.
+    bool drawsOnDemand_ = false;
+    bool frameStale_ = false;       // a render point has passed since frame_ was collected
+    bool afterRenderPoint_ = false; // between a render point and the next frame's start
     std::map<std::string, TextureId, std::less<>> textures_;
     // Live components, in the order they were enabled.
     std::vector<Camera*> cameras_;

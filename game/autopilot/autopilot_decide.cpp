@@ -143,7 +143,7 @@ Plan planAround(const RoadSpline& road, const AutopilotView& view, const RoadNea
             // A ramp launches the bike straight on: only worth it where the road runs straight after it.
             float bend = 0;
             for (float d = 0; d <= 50; d += kSampleStep)
-                bend = std::max(bend, std::abs(road.curvatureAt(ahead(road, at.distance, d))));
+                bend = std::max(bend, std::abs(road.bendAt(ahead(road, at.distance, d))));
             if (bend < kRampBend) continue;
         } else {
             const float closing = view.speed - alongSpeed;
@@ -180,14 +180,16 @@ float Autopilot::plannedSpeed(const RoadSpline& road, float at, float speed, con
     // The tightest curvature around each sample (a metre either side), so a short kink is not stepped
     // over. Neighbouring samples share the metre between them, so it is read once and carried on.
     static_assert(kSampleStep == 2.0f, "the shared side sample assumes samples two metres apart");
-    float behind = std::abs(road.curvatureAt(ahead(road, at, -1.0f)));
+    // The table wraps a closed road and clamps an open one as ahead() does.
+    const RoadBends& bends = road.bends();
+    float behind = std::abs(bends.at(at - 1.0f));
     for (float d = 0; d <= preview; d += kSampleStep) {
         // Every later sample is reached at no less than the brakes alone allow from standing, so once
         // that is no lower than the plan, nothing further ahead can lower it.
         if (reachable(0, d, s.brakeDecel) >= planned) break;
-        const float front = std::abs(road.curvatureAt(ahead(road, at, d + 1.0f)));
+        const float front = std::abs(bends.at(at + d + 1.0f));
         float k = std::max(0.0f, behind);
-        k = std::max(k, std::abs(road.curvatureAt(ahead(road, at, d))));
+        k = std::max(k, std::abs(bends.at(at + d)));
         k = std::max(k, front);
         behind = front;
         if (k < kMinCurvature) continue;

@@ -14,6 +14,14 @@ const RoadCurve& RoadSpline::curve() const {
     return curve_;
 }
 
+const RoadBends& RoadSpline::bends() const {
+    if (!bendsBuilt_) {
+        bends_ = RoadBends(curve());
+        bendsBuilt_ = true;
+    }
+    return bends_;
+}
+
 RoadShape RoadSpline::shape() const {
     RoadShape s;
     s.width = width;
@@ -57,6 +65,7 @@ RoadNearest RoadSpline::nearestPoint(const Vec3& worldPoint) const {
 
 void RoadSpline::rebuild() {
     curveBuilt_ = false;
+    bendsBuilt_ = false;
     if (curve().length() <= 0) {
         log::warningf(
             "object \"{}\", component RoadSpline, field points: a road needs two points or more apart",

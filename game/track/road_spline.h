@@ -82,6 +82,26 @@ private:
     std::vector<Chunk> chunks_;
 };
 
+// The curvature of a curve read once every kStep metres and kept, for readers that sample a long stretch
+// ahead every frame: curvatureAt costs two tangent lookups, this a table read. Linear between entries, so
+// it differs from curvatureAt by a small fraction of the change over kStep.
+class RoadBends {
+public:
+    static constexpr float kStep = 0.5f; // m between entries
+
+    RoadBends() = default;
+    explicit RoadBends(const RoadCurve& curve);
+
+    // As RoadCurve::curvatureAt, 1/m (positive bends right); open curves clamp, closed ones wrap. 0 when
+    // empty.
+    float at(float distance) const;
+
+private:
+    std::vector<float> table_; // curvature at i · kStep, the last entry at the curve's end
+    float length_ = 0;
+    bool closed_ = false;
+};
+
 // How a road's cross-section is made.
 struct RoadShape {
     float width = 8;         // surface, edge to edge, m
@@ -141,6 +161,9 @@ public:
     Vec3 positionAt(float distance) const;
     Vec3 tangentAt(float distance) const;
     float curvatureAt(float distance) const { return curve().curvatureAt(distance); }
+    // Curvature from a table made on first use (see RoadBends): for previews that read hundreds a frame.
+    float bendAt(float distance) const { return bends().at(distance); }
+    const RoadBends& bends() const;
     RoadFrame frameAt(float distance) const;
     RoadNearest nearestPoint(const Vec3& worldPoint) const;
 
@@ -154,6 +177,8 @@ public:
 private:
     mutable RoadCurve curve_;
     mutable bool curveBuilt_ = false;
+    mutable RoadBends bends_;
+    mutable bool bendsBuilt_ = false;
 };
 
 } // namespace tg::game

@@ -111,6 +111,30 @@ float RoadCurve::curvatureAt(float distance) const {
     return turn / (b - a);
 }
 
+RoadBends::RoadBends(const RoadCurve& curve) : length_(curve.length()), closed_(curve.closed()) {
+    if (length_ <= 0) return;
+    const int n = static_cast<int>(std::ceil(length_ / kStep)) + 1;
+    table_.reserve(n);
+    for (int i = 0; i < n; ++i)
+        table_.push_back(curve.curvatureAt(std::min(i * kStep, length_)));
+}
+
+float RoadBends::at(float distance) const {
+    if (table_.empty() || !std::isfinite(distance)) return 0;
+    float d = distance;
+    if (closed_) {
+        d = std::fmod(d, length_);
+        if (d < 0) d += length_;
+    }
+    d = std::clamp(d, 0.0f, length_);
+    const size_t last = table_.size() - 1;
+    const size_t i = std::min(static_cast<size_t>(d / kStep), last);
+    if (i == last) return table_[last];
+    const float from = i * kStep, to = std::min((i + 1) * kStep, length_);
+    const float u = to > from ? std::clamp((d - from) / (to - from), 0.0f, 1.0f) : 0.0f;
+    return table_[i] + (table_[i + 1] - table_[i]) * u;
+}
+
 RoadFrame RoadCurve::frameAt(float distance) const {
     RoadFrame f;
     f.position = positionAt(distance);
@@ -143,18 +167,26 @@ RoadNearest RoadCurve::nearest(const Vec3& point) const {
             if (sq < bestSq || (sq == bestSq && i < best)) bestSq = sq, best = i;
         }
     };
-    auto nearestPossible = [&](size_t chunk) {
-        const double gap =
-            glm::length(glm::dvec3(point) - glm::dvec3(chunks_[chunk].centre)) - chunks_[chunk].radius;
-        return gap > 0 ? gap * gap : 0.0;
+    auto centreSq = [&](size_t chunk) {
+        const glm::dvec3 d = glm::dvec3(point) - glm::dvec3(chunks_[chunk].centre);
+        return glm::dot(d, d);
     };
+    // Any chunk will do to start from; the one with the nearest centre usually holds the answer.
     size_t start = 0;
-    double startBound = std::numeric_limits<double>::max();
+    double startSq = std::numeric_limits<double>::max();
     for (size_t c = 0; c < chunks_.size(); ++c)
-        if (double b = nearestPossible(c); b < startBound) startBound = b, start = c;
+        if (double sq = centreSq(c); sq < startSq) startSq = sq, start = c;
     scan(start);
-    for (size_t c = 0; c < chunks_.size(); ++c)
-        if (c != start && nearestPossible(c) <= double(bestSq) * (1 + 1e-4) + 1e-9) scan(c);
+    // A chunk can hold something as near as the best only if its centre lies within its radius plus the
+    // best distance: squared both sides, so the root is taken only when the best changes.
+    float reachFor = -1;
+    double reach = 0;
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+        if (c == start) continue;
+        if (bestSq != reachFor) reachFor = bestSq, reach = std::sqrt(double(bestSq) * (1 + 1e-4) + 1e-9);
+        const double within = chunks_[c].radius + reach;
+        if (centreSq(c) <= within * within) scan(c);
+    }
     float s = std::min(best * kTableStep, length());
     // Newton steps on the distance along the tangent, kept to the table cells either side.
     float lo = s - kTableStep, hi = s + kTableStep;

@@ -112,3 +112,16 @@ INSTANTIATE_TEST_SUITE_P(Changes, TransformCache,
                          });
 
 } // namespace
+
+// A turn about the vertical alone takes a shorter way; it must land on the very same bits as the full one.
+TEST(TransformRotate, VerticalTurnIsBitForBitTheFullConversion) {
+    Runtime rt;
+    GameObject& o = rt.createObject("Coin");
+    o.setLocalRotation(quatFromEuler({10, 20, 30}));
+    for (float degrees : {0.0f, 1.5f, -7.25f, 90.0f, 181.0f, 1e-3f}) {
+        const Quat expected = glm::normalize(o.localRotation() * quatFromEuler({0, degrees, 0}));
+        o.rotate({0, degrees, 0});
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(o.localRotation()[i], expected[i]) << degrees << " degrees, component " << i;
+    }
+}

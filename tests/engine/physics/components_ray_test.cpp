@@ -75,4 +75,41 @@ TEST_F(PhysicsScene, LayerChangedOnTheObjectReachesTheRayMask) {
     EXPECT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, kFar, layerBit(7)));
 }
 
+// A wall that has stood still for a while is no longer looked at every step; any move of it, or of what it
+// hangs under, must still reach the world.
+TEST_F(PhysicsScene, StandingColliderFollowsMovesOfItselfAndOfWhatHoldsIt) {
+    struct Move {
+        const char* name;
+        void (*apply)(GameObject& wall, GameObject& holder, GameObject& other);
+    };
+    const Move moves[] = {
+        {"itself",
+         [](GameObject& w, GameObject&, GameObject&) {
+             w.setLocalPosition({0, 0, 20});
+         }},
+        {"its parent",
+         [](GameObject&, GameObject& h, GameObject&) {
+             h.setLocalPosition({0, 0, 10});
+         }},
+        {"a new parent", [](GameObject& w, GameObject&, GameObject& o) { w.setParent(&o, false); }},
+    };
+    for (const Move& m : moves) {
+        GameObject& holder = object(std::string("Holder ") + m.name, {0, 0, 0});
+        GameObject& other = object(std::string("Other ") + m.name, {0, 0, 10});
+        GameObject& wall = object(std::string("Wall ") + m.name, {0, 0, 10}, &holder);
+        wall.layer = 6;
+        box(wall, Vec3(1));
+        steps(3);
+        ASSERT_NEAR(physics.raycast({0, 0, 0}, {0, 0, 1}, kFar, layerBit(6))->distance, 9.5f, 1e-3f)
+            << m.name;
+        m.apply(wall, holder, other);
+        steps(1);
+        auto hit = physics.raycast({0, 0, 0}, {0, 0, 1}, kFar, layerBit(6));
+        ASSERT_TRUE(hit) << m.name;
+        EXPECT_NEAR(hit->distance, 19.5f, 1e-3f) << m.name;
+        holder.setActive(false);
+        other.setActive(false);
+    }
+}
+
 } // namespace

@@ -302,7 +302,7 @@ TEST_F(RenderWorld, RuntimeMeshUpdateKeepsItsIdAndTheMeshGoesWithTheComponent) {
     EXPECT_EQ(null->meshTriangleCount(id), 2u);
 
     marks.setMesh(makePlane(4, 4, 2, 2));
-    frame();
+    rt.frame(1.0f / 60); // sent at the render point, whether or not anyone reads the frame
     EXPECT_EQ(marks.runtimeMeshId(), id);
     EXPECT_EQ(null->meshTriangleCount(id), 8u);
 

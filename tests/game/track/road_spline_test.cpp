@@ -126,6 +126,45 @@ TEST(RoadCurveQueries, CircleHasTheCurvatureOfItsRadiusAndSignedSides) {
     EXPECT_NEAR(seam.distance, c.length() - 1.0f, 0.1f);
 }
 
+TEST(RoadCurveQueries, BendTableFollowsTheCurvatureAndWrapsOrClampsLikeIt) {
+    struct Case {
+        const char* name;
+        RoadCurve curve;
+    };
+    const Case cases[] = {
+        {"open S-bend", RoadCurve({{{0, 0, 0}, 0},
+                                   {{0, 0, 50}, 0},
+                                   {{-30, 0, 90}, 0},
+                                   {{-80, 0, 100}, 0},
+                                   {{-90, 0, 140}, 0},
+                                   {{-60, 0, 170}, 0}},
+                                  false)},
+        // Starts in a bend, so wrapping past its ends reads a different curvature than clamping would.
+        {"closed loop", RoadCurve({{{20, 0, 80}, 0},
+                                   {{40, 0, 60}, 0},
+                                   {{40, 0, 0}, 0},
+                                   {{20, 0, -20}, 0},
+                                   {{0, 0, 0}, 0},
+                                   {{0, 0, 60}, 0}},
+                                  true)},
+    };
+    for (const Case& c : cases) {
+        const RoadBends bends(c.curve);
+        const float length = c.curve.length();
+        float worst = 0;
+        for (float d = 0; d <= length; d += 0.37f)
+            worst = std::max(worst, std::abs(bends.at(d) - c.curve.curvatureAt(d)));
+        EXPECT_LT(worst, 2e-3f) << c.name;
+        // Past the ends: a closed road wraps round, an open one holds its end's value.
+        const float past = c.curve.closed() ? c.curve.curvatureAt(25) : c.curve.curvatureAt(length);
+        EXPECT_NEAR(bends.at(length + 25), past, 2e-3f) << c.name;
+        const float before = c.curve.closed() ? c.curve.curvatureAt(length - 25) : c.curve.curvatureAt(0);
+        EXPECT_NEAR(bends.at(-25), before, 2e-3f) << c.name;
+        EXPECT_EQ(bends.at(std::numeric_limits<float>::quiet_NaN()), 0) << c.name;
+    }
+    EXPECT_EQ(RoadBends(RoadCurve({}, false)).at(3), 0) << "a road without length is straight";
+}
+
 TEST(RoadCurveQueries, LeftBendCurvesNegativeAndBankEasesBetweenPoints) {
     RoadCurve c({{{0, 0, 0}, 0}, {{0, 0, 50}, 0}, {{-30, 0, 90}, -10}, {{-80, 0, 100}, 10}}, false);
     EXPECT_LT(c.curvatureAt(c.pointDistance(2)), -1e-3f);
