@@ -167,6 +167,24 @@ bool World::Impl::stillTouchable(ColliderHandle h, BodyHandle body) const {
 
 void World::Impl::gatherEvents() {
     touches.clear();
+    // The pair of two colliders by slot, ordered lo < hi by handle, without its contact points.
+    auto touchOf = [&](int c0, int c1, bool trigger) {
+        ColliderHandle h0 = colliderHandle(uint32_t(c0)), h1 = colliderHandle(uint32_t(c1));
+        const bool swapped = h1 < h0;
+        const ColliderRecord& lo = colliders.items[uint32_t(swapped ? c1 : c0)];
+        const ColliderRecord& hi = colliders.items[uint32_t(swapped ? c0 : c1)];
+        Touch t;
+        t.trigger = trigger;
+        t.pair.lo = swapped ? h1 : h0;
+        t.pair.hi = swapped ? h0 : h1;
+        t.pair.loBody = lo.body == kNoSlot ? BodyHandle{} : bodyHandle(lo.body);
+        t.pair.hiBody = hi.body == kNoSlot ? BodyHandle{} : bodyHandle(hi.body);
+        t.pair.loData = lo.settings.userData;
+        t.pair.hiData = hi.settings.userData;
+        t.pair.loTrigger = lo.settings.isTrigger;
+        t.pair.hiTrigger = hi.settings.isTrigger;
+        return t;
+    };
     const int manifolds = dispatcher.getNumManifolds();
     for (int k = 0; k < manifolds; ++k) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(k);
@@ -180,20 +198,10 @@ void World::Impl::gatherEvents() {
             if (pt.getDistance() > (trigger ? 0.0f : kContactSlop)) continue;
             int c0 = resolveCollider(o0, pt.m_index0), c1 = resolveCollider(o1, pt.m_index1);
             if (c0 < 0 || c1 < 0 || c0 == c1) continue;
-            ColliderHandle h0 = colliderHandle(uint32_t(c0)), h1 = colliderHandle(uint32_t(c1));
-            const bool swapped = h1 < h0;
+            const bool swapped = colliderHandle(uint32_t(c1)) < colliderHandle(uint32_t(c0));
             const ColliderRecord& lo = colliders.items[uint32_t(swapped ? c1 : c0)];
             const ColliderRecord& hi = colliders.items[uint32_t(swapped ? c0 : c1)];
-            Touch t;
-            t.trigger = trigger;
-            t.pair.lo = swapped ? h1 : h0;
-            t.pair.hi = swapped ? h0 : h1;
-            t.pair.loBody = lo.body == kNoSlot ? BodyHandle{} : bodyHandle(lo.body);
-            t.pair.hiBody = hi.body == kNoSlot ? BodyHandle{} : bodyHandle(hi.body);
-            t.pair.loData = lo.settings.userData;
-            t.pair.hiData = hi.settings.userData;
-            t.pair.loTrigger = lo.settings.isTrigger;
-            t.pair.hiTrigger = hi.settings.isTrigger;
+            Touch t = touchOf(c0, c1, trigger);
             if (!trigger) {
                 // Bullet's normal points from body1 to body0; ours from hi (b) to lo (a).
                 Vec3 n = fromBt(pt.m_normalWorldOnB);
@@ -212,24 +220,8 @@ void World::Impl::gatherEvents() {
             touches.push_back(t);
         }
     }
-    for (const auto& [c0, c1] : dispatcher.meshTouches) {
-        if (c0 == c1) continue;
-        ColliderHandle h0 = colliderHandle(uint32_t(c0)), h1 = colliderHandle(uint32_t(c1));
-        const bool swapped = h1 < h0;
-        const ColliderRecord& lo = colliders.items[uint32_t(swapped ? c1 : c0)];
-        const ColliderRecord& hi = colliders.items[uint32_t(swapped ? c0 : c1)];
-        Touch t;
-        t.trigger = true;
-        t.pair.lo = swapped ? h1 : h0;
-        t.pair.hi = swapped ? h0 : h1;
-        t.pair.loBody = lo.body == kNoSlot ? BodyHandle{} : bodyHandle(lo.body);
-        t.pair.hiBody = hi.body == kNoSlot ? BodyHandle{} : bodyHandle(hi.body);
-        t.pair.loData = lo.settings.userData;
-        t.pair.hiData = hi.settings.userData;
-        t.pair.loTrigger = lo.settings.isTrigger;
-        t.pair.hiTrigger = hi.settings.isTrigger;
-        touches.push_back(t);
-    }
+    for (const auto& [c0, c1] : dispatcher.meshTouches)
+        if (c0 != c1) touches.push_back(touchOf(c0, c1, true));
     std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) {
         if (a.trigger != b.trigger) return a.trigger < b.trigger;
         return a.pair < b.pair;
