@@ -12,43 +12,14 @@
 #include "engine/ui/ui_classes.h"
 #include "game/bike/bike_classes.h"
 #include "game/bike/bike_control.h"
+#include "tests/game/bike/bike_content.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 using namespace tg;
 using namespace tg::game;
 
 namespace {
-
-// The shipped bike without its MeshRenderer parts (the benchmark needs no renderer).
-std::filesystem::path bikeContent() {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("twistgrip-bench-bike-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "prefabs");
-    fs::create_directories(dir / "scenes");
-    std::ifstream in(fs::path(TWISTGRIP_CONTENT_DIR) / "prefabs" / "bike_1.json");
-    nlohmann::json doc = nlohmann::json::parse(in);
-    std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& o) {
-        if (o.contains("components")) {
-            auto& list = o["components"];
-            for (size_t i = list.size(); i-- > 0;)
-                if (list[i].value("type", "") == "MeshRenderer") list.erase(i);
-        }
-        if (o.contains("children"))
-            for (auto& child : o["children"])
-                strip(child);
-    };
-    strip(doc["object"]);
-    std::ofstream(dir / "prefabs" / "bike_1.json") << doc.dump();
-    return dir;
-}
 
 void BM_BikePhysicsStep(benchmark::State& state) {
     log::setStderr(false);
@@ -63,7 +34,7 @@ void BM_BikePhysicsStep(benchmark::State& state) {
     GameObject& road = rt.createObject("Road");
     road.setLocalPosition({0, -0.5f, 0});
     road.addComponent<BoxCollider>().setSize({400, 1, 4000});
-    ContentLoader content(bikeContent());
+    ContentLoader content(testing::bikeContentRoot());
     rt.beginBatch();
     GameObject* bikeObject = content.instantiate(rt, "bike_1");
     bikeObject->setLocalPosition({0, 0.8f, -1500});

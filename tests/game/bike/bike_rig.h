@@ -17,46 +17,14 @@
 #include "game/bike/bike_classes.h"
 #include "game/bike/bike_control.h"
 #include "game/bike/bike_seams.h"
+#include "tests/game/bike/bike_content.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <filesystem>
-#include <fstream>
 
 namespace tg::game::testing {
 
 // Queues an event for the next frame (out of line: g++ 12 misreads the variant's move when inlined here).
 void queueInput(InputService& input, const InputEvent& event);
-
-// Copies content/prefabs/bike_*.json and bike_controls.json without their MeshRenderer components into a
-// scratch content root (once per run) and returns it.
-inline std::filesystem::path bikeContentRoot() {
-    namespace fs = std::filesystem;
-    static const fs::path root = [] {
-        fs::path dir = fs::temp_directory_path() / ("twistgrip-bike-rig-" + std::to_string(::getpid()));
-        fs::create_directories(dir / "prefabs");
-        fs::create_directories(dir / "scenes");
-        std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& o) {
-            if (o.contains("components")) {
-                auto& list = o["components"];
-                for (size_t i = list.size(); i-- > 0;)
-                    if (list[i].value("type", "") == "MeshRenderer") list.erase(i);
-            }
-            if (o.contains("children"))
-                for (auto& child : o["children"])
-                    strip(child);
-        };
-        for (const char* name : {"bike_1", "bike_2", "bike_3", "bike_controls"}) {
-            std::ifstream in(fs::path(TWISTGRIP_CONTENT_DIR) / "prefabs" / (std::string(name) + ".json"));
-            nlohmann::json doc = nlohmann::json::parse(in);
-            strip(doc["object"]);
-            std::ofstream(dir / "prefabs" / (std::string(name) + ".json")) << doc.dump(2);
-        }
-        return dir;
-    }();
-    return root;
-}
 
 struct BikeRig : ::testing::Test {
     std::unique_ptr<Runtime> rt;
