@@ -4,15 +4,10 @@
 #include "engine/platform/platform_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
-
-LevelSeams& levelSeams() {
-    static LevelSeams seams;
-    return seams;
-}
 
 const ClassDesc& gameplay_manger::describe() {
     using G = gameplay_manger;

@@ -16,7 +16,7 @@ struct RaceRules : LevelFixture {
     float bikeSpeed = 0;
     void SetUp() override {
         LevelFixture::SetUp();
-        levelSeams().bikeSpeed = [this](GameObject&) -> std::optional<float> { return bikeSpeed; };
+        gameHooks().bikeSpeed = [this](GameObject&) -> std::optional<float> { return bikeSpeed; };
     }
     // A trigger volume with a tag, as the bike meets it.
     Collider& volume(const char* tag, const char* name = nullptr) {
