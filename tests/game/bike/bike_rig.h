@@ -12,6 +12,7 @@
 #include "engine/physics/physics_classes.h"
 #include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
+#include "engine/render/render_classes.h"
 #include "engine/ui/ui_classes.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_classes.h"
@@ -38,6 +39,7 @@ struct BikeRig : ::testing::Test {
         registerPhysicsClasses();
         registerAudioClasses();
         registerUiClasses();
+        registerRenderClasses(); // brake lights, dust and flames; the meshes are left out
         registerBikeClasses();
         ClassRegistry::global().resetClassWide();
         gameHooks() = {};
