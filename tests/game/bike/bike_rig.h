@@ -48,10 +48,12 @@ struct BikeRig : ::testing::Test {
         rt->addService(std::make_unique<PrefsService>(PrefsStore::inMemory()));
         input = &rt->addService(std::make_unique<InputService>());
         physics = &rt->addService(std::make_unique<PhysicsService>());
-        rt->addService(std::make_unique<AudioService>());
+        rt->addService(makeAudio());
         prefs = &rt->service<PrefsService>()->store();
         content = std::make_unique<ContentLoader>(bikeContentRoot());
     }
+    // The sound the rig's runtime has: silent, unless a test needs to hear it.
+    virtual std::unique_ptr<AudioService> makeAudio() { return std::make_unique<AudioService>(); }
     void TearDown() override {
         rt.reset();
         gameHooks() = {};
