@@ -23,7 +23,7 @@ void gameplay_manger::update() {
 }
 
 void gameplay_manger::showCoins() {
-    if (PrefsStore* prefs = store()) setText(cointext, "cointext", std::to_string(prefs->getInt(keys::kCoins)));
+    if (PrefsStore* prefs = store()) setText(cointext, std::to_string(prefs->getInt(keys::kCoins)));
 }
 
 void gameplay_manger::freezeAtFinish() {
@@ -34,15 +34,14 @@ void gameplay_manger::freezeAtFinish() {
 void gameplay_manger::backKey() {
     auto* input = runtime().service<InputService>();
     if (!input || !input->state().backKeyDown()) return;
-    if (showing(game_pnl, "game_pnl"))
+    if (showing(game_pnl))
         pause();
-    else if (showing(pause_pnl, "pause_pnl"))
+    else if (showing(pause_pnl))
         resume();
 }
 
 void gameplay_manger::gateAudio() {
-    bool panelUp = showing(complete_pnl, "complete_pnl") || showing(fail_pnl, "fail_pnl") ||
-                   showing(pause_pnl, "pause_pnl");
+    bool panelUp = showing(complete_pnl) || showing(fail_pnl) || showing(pause_pnl);
     if (panelUp) {
         disableOwnAudio();
         setListenerVolume(0);
@@ -54,13 +53,13 @@ void gameplay_manger::gateAudio() {
 
 void gameplay_manger::countDown() {
     timer -= deltaTime();
-    setText(timerText, "timerText", formatFixed(timer, 2));
+    setText(timerText, formatFixed(timer, 2));
 }
 
 void gameplay_manger::timeOut() {
-    if (timer > 0 || showing(complete_pnl, "complete_pnl")) return;
-    setShown(game_pnl, "game_pnl", false);
-    setShown(fail_pnl, "fail_pnl", true);
+    if (timer > 0 || showing(complete_pnl)) return;
+    setShown(game_pnl, false);
+    setShown(fail_pnl, true);
     if (!isFailed) FailAds();
     isFailed = true;
     invoke("time_scale_zero", 0.2f);
@@ -69,9 +68,9 @@ void gameplay_manger::timeOut() {
 void gameplay_manger::catchUp() {
     if (racePosition() != 1) return;
     GameObject* opponent = enemy.get();
-    if (!opponent) return missing("enemy");
+    if (!opponent) return missing(enemy);
     auto* mover = opponent->getComponent<hoMove>();
-    if (!mover) return missing("enemy (its hoMove)");
+    if (!mover) return missing(enemy, "its hoMove");
     if (mover->speed < maximum_speed - 0.25f) mover->ChangeSpeed(t);
     t = lerp(t, maximum_speed, 0.15f * deltaTime());
 }

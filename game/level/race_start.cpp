@@ -102,7 +102,7 @@ const ClassDesc& gameplay_manger::describe() {
 void gameplay_manger::awake() { temp = 6; }
 
 void gameplay_manger::start() {
-    setShown(game_pnl, "game_pnl", true);
+    setShown(game_pnl, true);
     PrefsStore* prefs = store();
     if (prefs && prefs->getString(keys::kSoundStatus) == keys::kOff) {
         enableOwnAudio(0.5f);
@@ -124,14 +124,10 @@ void gameplay_manger::start() {
 
 PrefsStore* gameplay_manger::store() {
     if (auto* s = runtime().service<PrefsService>()) return &s->store();
-    missing("(save store)");
+    if (refs_.once("(save store)"))
+        log::errorf("{}: gameplay_manger has no save store to read (add a PrefsService to the runtime)",
+                    gameObject().path());
     return nullptr;
-}
-
-void gameplay_manger::missing(const char* field) {
-    if (std::find(reported_.begin(), reported_.end(), field) != reported_.end()) return;
-    reported_.emplace_back(field);
-    log::errorf("{}: gameplay_manger.{} is not set", gameObject().path(), field);
 }
 
 } // namespace tg::game
