@@ -2,11 +2,9 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
-#include "game/ads/ads_manager.h"
 #include "game/progress/progress.h"
-#include "game/track/checkpoint_controller.h"
 
 namespace tg::game {
 
@@ -51,7 +49,7 @@ void gameplay_manger::Objectof() {
 }
 
 void gameplay_manger::Rewarded_Video() {
-    if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowRewarded();
+    if (gameHooks().showRewardedVideo) gameHooks().showRewardedVideo(runtime());
 }
 
 void gameplay_manger::WatchYes() {
@@ -66,7 +64,7 @@ void gameplay_manger::Restartfromfail() {
     setShown(RevivalPannal, false);
     runtime().setTimeScale(1);
     isCheck = true;
-    CheckpointController::isCheckpoint = false;
+    if (gameHooks().forgetCheckpoint) gameHooks().forgetCheckpoint();
     if (runtime().sceneIndex() >= 0)
         runtime().loadScene(runtime().sceneIndex());
     else

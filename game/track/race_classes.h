@@ -11,9 +11,4 @@ namespace tg::game {
 // add nothing new.
 void registerRaceClasses();
 
-// Gives the level controller its view of the race: levelSeams().racePosition reads Positioning.position of
-// the component on the object it is given (empty when there is none), levelSeams().knockoutCounterZero is
-// knockout::counter_zero. Call once at start-up, after the seams are reset.
-void wireRaceSeams();
-
 } // namespace tg::game
