@@ -46,7 +46,7 @@ void PoliceLights::update() {
         lightNum = lightNum >= 12 ? 1 : lightNum + 1;
     }
     if (siren) {
-        siren->setMute(false);
+        if (siren->mute) siren->setMute(false);
         if (!siren->isPlaying()) siren->Play();
     }
     switch (lightNum) {
