@@ -50,12 +50,25 @@ struct FieldDesc {
     std::function<Json(const void* base)> get;
     // False with a message when the value has the wrong type.
     std::function<bool(void* base, const Json& value, const LoadContext& ctx, std::string& error)> set;
+    // Where the value lives in a base: lets a field be named from a member's address.
+    std::function<const void*(const void* base)> address;
+    // A list's element index when `p` is one of its elements, else -1.
+    std::function<long(const void* base, const void* p)> element;
+    // A described record's own fields, to name a field inside it; null for other types.
+    const std::vector<FieldDesc>& (*record)() = nullptr;
 };
 
 // Numbers out of a file, refused when they do not fit the field: a wrapped int or an infinite float would
 // pass the loader and break whatever uses it.
 bool jsonToInt(const Json& j, int& out);
 bool jsonToFloat(const Json& j, float& out);
+
+template <DescribedRecord S> const std::vector<FieldDesc>& recordFields();
+
+namespace detail {
+template <typename T> struct IsList : std::false_type {};
+template <typename T> struct IsList<std::vector<T>> : std::true_type {};
+} // namespace detail
 
 template <> struct Codec<bool> {
     static std::string typeName() { return "bool"; }
@@ -227,6 +240,16 @@ FieldDesc makeField(std::string name, std::function<F*(void*)> access, const F& 
     d.set = [access](void* base, const Json& j, const LoadContext& c, std::string& e) {
         return Codec<F>::fromJson(j, *access(base), c, e);
     };
+    d.address = [access](const void* base) -> const void* { return access(const_cast<void*>(base)); };
+    if constexpr (detail::IsList<F>::value && !std::is_same_v<F, std::vector<bool>>) {
+        d.element = [access](const void* base, const void* p) -> long {
+            const F& list = *access(const_cast<void*>(base));
+            for (size_t i = 0; i < list.size(); ++i)
+                if (static_cast<const void*>(&list[i]) == p) return static_cast<long>(i);
+            return -1;
+        };
+    }
+    if constexpr (DescribedRecord<F>) d.record = &recordFields<F>;
     return d;
 }
 
@@ -234,6 +257,9 @@ FieldDesc makeField(std::string name, std::function<F*(void*)> access, const F& 
 bool readFields(const std::vector<FieldDesc>& fields, void* base, const Json& object, const LoadContext& ctx,
                 std::string& error, std::string& fieldName);
 Json writeFields(const std::vector<FieldDesc>& fields, const void* base);
+// The dotted name of the field whose value lives at `member` inside `base` ("bikeWheels.wheels.wheelBack",
+// "bikes[2]"), the deepest one when a record starts where its first field does; empty when none does.
+std::string fieldNameAt(const std::vector<FieldDesc>& fields, const void* base, const void* member);
 
 // A settings record describes its fields once: static void describe(RecordBuilder<S>& b) { b.field(...); }
 template <typename S> class RecordBuilder {
