@@ -46,8 +46,8 @@ public:
     // the store is written out while away; nothing starts again by itself on the way back.
     void background(bool away);
 
-    // End of the run: the screenshot and the state dump asked for, the save store flushed. The exit code:
-    // 0, or 1 when a file could not be written.
+    // End of the run: the screenshot and the state dump asked for, the recording closed, the save store
+    // flushed. The exit code: 0, or 1 when a file could not be written or progress could not be saved.
     int finish();
 
 private:
