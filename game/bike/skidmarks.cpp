@@ -38,6 +38,12 @@ void Skidmarks::start() {
     }
 }
 
+// Section number n's place in the ring; a number from a caller's mistake (below 0) still lands inside it.
+markSection& Skidmarks::section(int n) {
+    const auto ring = static_cast<int>(skidmarks.size());
+    return skidmarks[static_cast<size_t>(((n % ring) + ring) % ring)];
+}
+
 int Skidmarks::AddSkidMark(Vec3 pos, Vec3 normal, float intensity, int lastIndex) {
     intensity = std::min(intensity, 1.0f);
     if (!(intensity >= 0) || skidmarks.empty()) return -1;
@@ -48,7 +54,7 @@ int Skidmarks::AddSkidMark(Vec3 pos, Vec3 normal, float intensity, int lastIndex
     curr.intensity = intensity;
     curr.lastIndex = lastIndex;
     if (lastIndex != -1) {
-        markSection& last = skidmarks[static_cast<size_t>(((lastIndex % ring) + ring) % ring)];
+        markSection& last = section(lastIndex);
         Vec3 across = glm::cross(curr.pos - last.pos, normal);
         const float length = glm::length(across);
         // Two sections on one spot have no direction between them: the strip keeps the last one's.
@@ -103,7 +109,7 @@ void Skidmarks::rebuildMesh() {
     for (int i = 0; i < held; ++i) {
         const markSection& curr = skidmarks[static_cast<size_t>(i)];
         if (!kept(curr)) continue;
-        const markSection& last = skidmarks[static_cast<size_t>(curr.lastIndex % ring)];
+        const markSection& last = section(curr.lastIndex);
         mesh.vertices[b] = last.posl;
         mesh.vertices[b + 1] = last.posr;
         mesh.vertices[b + 2] = curr.posl;

@@ -51,6 +51,7 @@ public:
     static const ClassDesc& describe();
 
 private:
+    markSection& section(int n);
     MeshRenderer* renderer_ = nullptr;
     int quads_ = 0;
 };

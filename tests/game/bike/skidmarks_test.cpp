@@ -98,9 +98,11 @@ TEST_F(SkidmarksScene, The1025thSectionOverwritesTheFirstAndQuadsWhosePredecesso
     EXPECT_TRUE(hasVertexNear(102.4f));
 }
 
-TEST_F(SkidmarksScene, TwoSectionsOnOneSpotDrawNoBrokenQuad) {
+TEST_F(SkidmarksScene, TwoSectionsOnOneSpotOrAStripFromNowhereDrawNoBrokenQuad) {
     strip(2);
     marks->AddSkidMark({0, 0, 0.1f}, kUp, 0.5f, 1);
+    marks->AddSkidMark({0, 0, 0.3f}, kUp, 0.5f, -7); // a number no section ever had
+    EXPECT_EQ(marks->numMarks, 4);
     rt.frame(0.02f);
     for (const Vec3& v : mesh().vertices)
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
