@@ -58,8 +58,6 @@ struct GameHooks {
     // --- the bike asks ---
     // The menu's class-wide control choice: 0 before the menu ever showed, 1 tilt, 2 or 3 touch.
     std::function<int()> menuControlChoice;
-    // Switches the police lights on this bike object on or off; false when it carries none.
-    std::function<bool(GameObject& bike, bool on)> policeLights;
     // The level's road at the place nearest `near` (kept within its lanes), facing the way it runs; empty
     // when the scene has no road.
     std::function<std::optional<RoadPose>(Runtime&, const Vec3& near)> roadPoseNear;

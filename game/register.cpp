@@ -106,8 +106,6 @@ void wireBikeHooks(GameHooks& h) {
         pose.rotation = quatFromEuler({pitch, heading, 0});
         return pose;
     };
-    // No bike carries police lights yet: the camera's toggle finds none.
-    h.policeLights = [](GameObject&, bool) { return false; };
 }
 
 void wireMenuHooks(GameHooks& h) {
