@@ -28,6 +28,8 @@ std::vector<const char*> unsetGameHooks() {
     check(h.takeCheckpointRevival, "takeCheckpointRevival");
     check(h.checkpointRevivalPending, "checkpointRevivalPending");
     check(h.showKnockoutNotice, "showKnockoutNotice");
+    check(h.failLevelAtOnce, "failLevelAtOnce");
+    check(h.finishCrossed, "finishCrossed");
     check(h.menuControlChoice, "menuControlChoice");
     check(h.policeLights, "policeLights");
     check(h.takeReturnToLevelSelection, "takeReturnToLevelSelection");
@@ -36,7 +38,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.showLoadingInterstitial, "showLoadingInterstitial");
     check(h.reviveLevel, "reviveLevel");
     // Every hook is a std::function of the same size: a hook added above without a line here fails to build.
-    static_assert(sizeof(GameHooks) == 20 * sizeof(std::function<void()>), "check the new hook here too");
+    static_assert(sizeof(GameHooks) == 22 * sizeof(std::function<void()>), "check the new hook here too");
     return unset;
 }
 

@@ -1,6 +1,7 @@
 #include "game/register.h"
 
 #include "engine/core/class_desc.h"
+#include "engine/core/runtime.h"
 #include "game/ads/ad_panels.h"
 #include "game/ads/ads_manager.h"
 #include "game/bike/bike_camera.h"
@@ -66,6 +67,16 @@ void wireTrackHooks(GameHooks& h) {
         if (controller) controller->startRoutine("WaitAndPrint");
         return controller != nullptr;
     };
+    h.failLevelAtOnce = [] {
+        gameplay_manger* controller = gameplay_manger::instance.get();
+        if (!controller) return false;
+        if (GameObject* panel = controller->fail_pnl.get()) panel->setActive(true);
+        gameplay_manger::isFailed = true;
+        if (GameObject* hud = controller->game_pnl.get()) hud->setActive(false);
+        controller->runtime().setTimeScale(0);
+        return true;
+    };
+    h.finishCrossed = [] { return gameplay_manger::isFinish; };
 }
 
 void wireBikeHooks(GameHooks& h) {
