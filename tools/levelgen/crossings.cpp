@@ -168,6 +168,30 @@ J crossings(LevelBuild& b) {
         if (J t = railway(b, group, 1, 0.35f, 20); !t.is_null()) movers.push_back(t);
         if (J t = railway(b, group, 2, 0.7f, 24); !t.is_null()) movers.push_back(t);
     }
+    // The later levels' own crossings: trains spread along the course, cars driving across it unheld.
+    const LevelFeatures& f = b.features;
+    for (int i = 0; i < f.railways; ++i) {
+        const float fraction = static_cast<float>(i + 1) / static_cast<float>(f.railways + 1);
+        if (J t = railway(b, group, i + 1, fraction, 20 + 3.0f * i); !t.is_null()) movers.push_back(t);
+    }
+    for (int i = 0; i < f.trafficRoads; ++i) {
+        Crossing x;
+        const float fraction = static_cast<float>(i + 1) / static_cast<float>(f.trafficRoads + 1);
+        if (!findCrossing(b, fraction, x)) continue;
+        const std::string n = std::to_string(i + 1);
+        const float half = 130, speed = 10;
+        addChild(group, crossRoad(b, "Cross road " + n, x, half, 8, false));
+        addChild(group, crossPath("Traffic path " + n, x, half - 20, half - 20, 2, -0.04f));
+        J v = instance("traffic_car", "Traffic " + n, x.centre - x.across * (half - 20) + Vec3(0, -0.04f, 0),
+                       {0, x.heading, 0});
+        addComponent(
+            v, J{{"type", "hoMove"}, {"pathContainer", "Crossings/Traffic path " + n}, {"speed", speed}});
+        addComponent(v, boxCollider({2.1f, 1.7f, 11.5f}, {0, 0.85f, -3.5f}, true));
+        addChild(v, J{{"prefab", "car_body"}, {"name", "Second car"}, {"position", vec(0, 0, -7)}});
+        movers.push_back(v);
+        b.traffic = true;
+        b.trafficSpeed = speed;
+    }
     // The vehicles come first in the scene: the level controller's traffic ramp takes the first "Traffic".
     if (movers.empty()) return nullptr;
     J out = J::array();
