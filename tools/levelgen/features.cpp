@@ -176,7 +176,8 @@ J accidentNotices(const LevelBuild& b) {
 }
 
 J floodlights(const LevelBuild& b) {
-    J group = uprightOnRoad(b, "Floodlights", b.course.start + 10);
+    // Ahead of the grid, where the player rides at them while they brighten over the first seconds.
+    J group = uprightOnRoad(b, "Floodlights", b.course.start + 160);
     addComponent(
         group,
         J{{"type", "flares"}, {"flarer", "Floodlights/Right/Head"}, {"flarel", "Floodlights/Left/Head"}});
