@@ -31,12 +31,12 @@ void count_down::update() {
     if (Text* text = count_text.get())
         text->text = formatFixed(timer, 2);
     else
-        missing_.report(*this, "count_text");
+        missing_.report(*this, count_text);
     if (timer > 0 || gameObject().compareTag("finish")) return;
     if (GameObject* panel = pnl_fail.get())
         panel->setActive(true);
     else
-        missing_.report(*this, "pnl_fail");
+        missing_.report(*this, pnl_fail);
 }
 
 // --- Fuel_count_down -------------------------------------------------------------------------------------
@@ -61,12 +61,12 @@ void Fuel_count_down::update() {
     if (Text* text = count_down_text.get())
         text->text = fmt::format("{}", std::lround(count_down_time));
     else
-        missing_.report(*this, "count_down_text");
+        missing_.report(*this, count_down_text);
     if (count_down_time >= 1) return;
     if (GameObject* background = fuel_counter_bg.get())
         background->setActive(false);
     else
-        missing_.report(*this, "fuel_counter_bg");
+        missing_.report(*this, fuel_counter_bg);
     count_down_time = 3;
 }
 
@@ -85,21 +85,21 @@ void flares::start() {
     timer = 10;
 }
 
-void flares::setBrightness(const ObjectRef& flare, const char* field, float brightness) {
+void flares::setBrightness(const ObjectRef& flare, float brightness) {
     GameObject* o = flare.get();
     auto* glow = o ? o->getComponent<LensFlareSource>() : nullptr;
     if (glow)
         glow->brightness = brightness;
     else
-        missing_.report(*this, field);
+        missing_.report(*this, flare);
 }
 
 void flares::update() {
     timer -= deltaTime();
     if (timer > 10) return;
     const float brightness = timer > 8 ? 0.5f : timer > 5 ? 0.55f : 0.89f;
-    setBrightness(flarer, "flarer", brightness);
-    setBrightness(flarel, "flarel", brightness);
+    setBrightness(flarer, brightness);
+    setBrightness(flarel, brightness);
 }
 
 // --- patch_generate --------------------------------------------------------------------------------------
@@ -121,9 +121,9 @@ void patch_generate::update() {
     GameObject* first = patch1.get();
     GameObject* second = patch2.get();
     if (!bike || !first || !second) {
-        if (!bike) missing_.report(*this, "my_bike");
-        if (!first) missing_.report(*this, "patch1");
-        if (!second) missing_.report(*this, "patch2");
+        if (!bike) missing_.report(*this, my_bike);
+        if (!first) missing_.report(*this, patch1);
+        if (!second) missing_.report(*this, patch2);
         return;
     }
     const bool finished = gameHooks().finishCrossed && gameHooks().finishCrossed();

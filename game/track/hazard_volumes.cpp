@@ -21,12 +21,11 @@ bool isPlayer(const GameObject& o) {
     return o.compareTag("Mypalyer");
 }
 
-void setShown(const ObjectRef& object, bool shown, MissingReferences& missing, const Component& owner,
-              const char* field) {
+void setShown(const ObjectRef& object, bool shown, MissingRefs& missing, const Component& owner) {
     if (GameObject* o = object.get())
         o->setActive(shown);
     else
-        missing.report(owner, field);
+        missing.report(owner, object);
 }
 
 } // namespace
@@ -43,7 +42,7 @@ void collider1::onTriggerEnter(Collider& other) {
     if (hoMove* mover = moverOn(enemy))
         mover->speed += 7;
     else
-        missing_.report(*this, "enemy");
+        missing_.report(*this, enemy);
 }
 
 // --- speedslow -------------------------------------------------------------------------------------------
@@ -64,7 +63,7 @@ float speedslow::crawlSpeed(float originSpeed, bool speedBased) {
 void speedslow::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag("6th_Lvl_Lap1")) return;
     hoMove* mover = moverOn(enemy);
-    if (!mover) return missing_.report(*this, "enemy");
+    if (!mover) return missing_.report(*this, enemy);
     mover->ChangeSpeed(crawlSpeed(mover->originSpeed, mover->timeValue == hoMove::TimeValue::speed));
 }
 
@@ -117,9 +116,9 @@ void box::onTriggerEnter(Collider& other) {
 }
 
 Routine box::showAccidentTag() {
-    setShown(AccidentTag, true, missing_, *this, "AccidentTag");
+    setShown(AccidentTag, true, missing_, *this);
     co_await wait(3);
-    setShown(AccidentTag, false, missing_, *this, "AccidentTag");
+    setShown(AccidentTag, false, missing_, *this);
 }
 
 // --- ColorChange -----------------------------------------------------------------------------------------
@@ -134,8 +133,8 @@ const ClassDesc& ColorChange::describe() {
 
 void ColorChange::onCollisionEnter(const Collision& collision) {
     if (!collision.gameObject || !isPlayer(*collision.gameObject)) return;
-    setShown(ConOnkrna, true, missing_, *this, "ConOnkrna");
-    setShown(conOffkrna, false, missing_, *this, "conOffkrna");
+    setShown(ConOnkrna, true, missing_, *this);
+    setShown(conOffkrna, false, missing_, *this);
 }
 
 // --- Destruct --------------------------------------------------------------------------------------------

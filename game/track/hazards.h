@@ -6,7 +6,7 @@
 #include "engine/core/class_desc.h"
 #include "engine/core/object.h"
 #include "engine/ui/ui_components.h"
-#include "game/track/race_classes.h"
+#include "engine/core/missing_refs.h"
 
 namespace tg::game {
 
@@ -22,7 +22,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 // On a rider: meeting the volume tagged "6th_Lvl_Lap1" slows it to a crawl forwards.
@@ -38,7 +38,7 @@ public:
     static float crawlSpeed(float originSpeed, bool speedBased);
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 // Counts its object's contacts with anything tagged "ground"; the third fails the level at once (failure
@@ -58,7 +58,7 @@ private:
     void met(const GameObject& other);
     // The failure has been shown since counter was last reset, so it is not shown again every frame.
     static inline bool failed_ = false;
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 // A volume before a dangerous bend: the player riding in shows the accident notice for 3 s.
@@ -71,7 +71,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 // The player crashing into this object swaps one object for another (a dented wall for the whole one).
@@ -84,7 +84,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 // A countdown to failure: shows the seconds left with two decimals, and the failure panel once they run out
@@ -102,7 +102,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 // The opening count: 3, 2, 1 as whole numbers, then its background hides; it counts round again from 3
@@ -118,7 +118,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 // Lens flares that brighten in steps as a shared clock runs down from 10 s: 0.5 until 8 s, 0.55 until 5 s,
@@ -133,8 +133,8 @@ public:
     static const ClassDesc& describe();
 
 private:
-    void setBrightness(const ObjectRef& flare, const char* field, float brightness);
-    MissingReferences missing_;
+    void setBrightness(const ObjectRef& flare, float brightness);
+    MissingRefs missing_;
 };
 
 // Two road patches on a straight that runs up the world's z axis: the one behind the bike is carried ahead
@@ -153,7 +153,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 // Turns its object about its own y axis, 240° a second.

@@ -89,20 +89,20 @@ Routine TrafficSignalScript::resume3() {
     return release(kDoser, 7, "REsumed3");
 }
 
-void TrafficSignalScript::setShown(const ObjectRef& panel, const char* field, bool shown) {
+void TrafficSignalScript::setShown(const ObjectRef& panel, bool shown) {
     if (GameObject* p = panel.get())
         p->setActive(shown);
     else
-        missing_.report(*this, field);
+        missing_.report(*this, panel);
 }
 
 Routine TrafficSignalScript::T_Panel() {
-    setShown(TrraficPanel, "TrraficPanel", true);
+    setShown(TrraficPanel, true);
     co_await wait(10);
-    setShown(TrraficPanel, "TrraficPanel", false);
-    setShown(T_GreenPanel, "T_GreenPanel", true);
+    setShown(TrraficPanel, false);
+    setShown(T_GreenPanel, true);
     co_await wait(3);
-    setShown(T_GreenPanel, "T_GreenPanel", false);
+    setShown(T_GreenPanel, false);
 }
 
 } // namespace tg::game

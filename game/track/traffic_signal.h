@@ -8,7 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/render/render_components.h"
 #include "game/track/ho_move.h"
-#include "game/track/race_classes.h"
+#include "engine/core/missing_refs.h"
 
 namespace tg::game {
 
@@ -41,8 +41,8 @@ private:
     hoMove* groupMover(const char* group);
     void pauseGroup(const char* group);
     Routine release(const char* group, double delay, const char* logLine);
-    void setShown(const ObjectRef& panel, const char* field, bool shown);
-    MissingReferences missing_;
+    void setShown(const ObjectRef& panel, bool shown);
+    MissingRefs missing_;
 };
 
 } // namespace tg::game

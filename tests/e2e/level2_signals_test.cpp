@@ -55,21 +55,23 @@ TEST_F(Level2Signals, TheFirstGroupStandsStillForTheHoldThenDrivesOnAtGreen) {
     EXPECT_TRUE(red(lamp));
     EXPECT_TRUE(panelShows("TrafficPanel"));
     const Vec3 stop = cars.gameObject().position();
-    const double heldAt = runSeconds();
+    // The hold is 10 s of game time: a slow-motion stretch of the ride lengthens it in frames.
+    const double heldAt = rt().scaledClock();
+    auto held = [&] { return rt().scaledClock() - heldAt; };
     bool still = true;
     runUntil(
         [&] {
             still = still && cars.gameObject().position() == stop;
-            return runSeconds() - heldAt > 9.7;
+            return held() > 9.7;
         },
-        10);
+        40);
     EXPECT_TRUE(still) << "the held cars moved";
     EXPECT_TRUE(cars.waiting);
-    runFor(0.5);
+    runUntil([&] { return held() > 10.2; }, 5);
     EXPECT_FALSE(cars.waiting);
     EXPECT_TRUE(green(lamp));
     EXPECT_TRUE(panelShows("GreenPanel"));
-    runFor(0.5);
+    runUntil([&] { return held() > 11; }, 5);
     EXPECT_GT(glm::distance(cars.gameObject().position(), stop), 2.0f);
 }
 

@@ -1,6 +1,7 @@
 // The pieces that give a level a feature of its own (level_features.h): the tunnel and the first-arrival
 // arch, which take their stretch of road before the track items do; the rings over the jumps, the accident
 // notices and the floodlights, placed after; and the widgets they show on the canvas.
+#include "tools/levelgen/cameras.h"
 #include "tools/levelgen/hud.h"
 #include "tools/levelgen/level_build.h"
 
@@ -47,6 +48,15 @@ J acrossRoad(const LevelBuild& b, float depth, float height = 5) {
     return boxCollider({b.width() + 2, height, depth}, {0, height / 2, 0}, true);
 }
 
+// The sun goes out at the way in and comes back at the way out: each switch toggles it once.
+void addLightSwitches(const LevelBuild& b, J& group, float in, float out) {
+    for (auto [name, d] : {std::pair{"Light switch in", in}, std::pair{"Light switch out", out}}) {
+        J light = tagged(onRoad(b, name, d), "LightOff");
+        addComponent(light, acrossRoad(b, 2));
+        addChild(group, light);
+    }
+}
+
 J tunnel(LevelBuild& b) {
     const float length = 150;
     const float s = straightStretch(b, 0.55f, length);
@@ -73,13 +83,7 @@ J tunnel(LevelBuild& b) {
         }
         addChild(group, piece);
     }
-    // The sun goes out at the way in and comes back at the way out: each switch toggles it once.
-    for (auto [name, d] :
-         {std::pair{"Light switch in", s + 12}, std::pair{"Light switch out", s + length - 12}}) {
-        J light = tagged(onRoad(b, name, d), "LightOff");
-        addComponent(light, acrossRoad(b, 2));
-        addChild(group, light);
-    }
+    addLightSwitches(b, group, s + 12, s + length - 12);
     return group;
 }
 
@@ -202,7 +206,8 @@ void put(J& list, J group) {
 
 J featuresBeforeTrack(LevelBuild& b) {
     J out = J::array();
-    if (b.features.tunnel) put(out, tunnel(b));
+    // A level whose tunnel comes with its own camera gets only the light switches, once it is placed.
+    if (b.features.tunnel && !levelHasTunnel(b.level.number)) put(out, tunnel(b));
     if (b.features.firstArrival) put(out, firstArrivalArch(b));
     return out;
 }
@@ -212,6 +217,11 @@ J featuresAfterTrack(LevelBuild& b) {
     if (b.features.ringJumps) put(out, ringJumps(b));
     if (b.features.accidents) put(out, accidentNotices(b));
     if (b.features.floodlights) put(out, floodlights(b));
+    if (b.features.tunnel && levelHasTunnel(b.level.number) && b.tunnelFrom >= 0) {
+        J switches = object("Tunnel lights");
+        addLightSwitches(b, switches, b.tunnelFrom + 3, b.tunnelTo - 3);
+        put(out, switches);
+    }
     return out;
 }
 

@@ -32,7 +32,8 @@ struct LevelBuild {
     float enemySpeed = 0;
     bool traffic = false; // "Traffic" groups present (level2)
     float trafficSpeed = 0;
-    std::vector<float> jumpApexes; // distances of the top of each jump's flight
+    std::vector<float> jumpApexes;        // distances of the top of each jump's flight
+    float tunnelFrom = -1, tunnelTo = -1; // the stretch of the tunnel with its own camera, if any
 
     LevelBuild(const LevelSpec& s)
         : level(s), features(levelFeatures(s.number)), course(makeCourse(s)),

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
             for (const auto& f : tg::levelgen::featureNames(level.number))
                 features += (features.empty() ? "" : ", ") + f;
             std::printf("| %d | %s | %.0f m | %s | %.0f s |\n", level.number, level.theme->name.c_str(),
-                        level.length, features.empty() ? "the first race" : features.c_str(), level.parTime());
+                        level.length, features.empty() ? "the first race" : features.c_str(),
+                        level.parTime());
         }
         return 0;
     }
