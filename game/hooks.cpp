@@ -31,7 +31,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.failLevelAtOnce, "failLevelAtOnce");
     check(h.finishCrossed, "finishCrossed");
     check(h.menuControlChoice, "menuControlChoice");
-    check(h.policeLights, "policeLights");
+    check(h.roadPoseNear, "roadPoseNear");
     check(h.takeReturnToLevelSelection, "takeReturnToLevelSelection");
     check(h.showMenuBanners, "showMenuBanners");
     check(h.showSplashInterstitial, "showSplashInterstitial");
