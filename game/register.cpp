@@ -3,6 +3,7 @@
 #include "engine/core/class_desc.h"
 #include "game/ads/ad_panels.h"
 #include "game/ads/ads_manager.h"
+#include "game/audio/audio_classes.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_classes.h"
 #include "game/bike/bike_control.h"
@@ -127,6 +128,7 @@ void registerGameClasses() {
     r.add(DemoScript::describe());
     registerMenuClasses();
     registerBikeClasses();
+    registerSoundClasses();
     wireGameHooks();
 }
 

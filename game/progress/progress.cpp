@@ -1,5 +1,6 @@
 #include "game/progress/progress.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tg::game::keys {
@@ -35,6 +36,15 @@ bool spendCoins(PrefsStore& store, int price) {
     if (balance < price) return false;
     store.setInt(keys::kCoins, balance - price);
     return true;
+}
+
+float musicVolume(const PrefsStore& store) {
+    if (store.getString(keys::kMusicStatus) == keys::kOff) return 0;
+    return std::clamp(store.getFloat(keys::kMusic, kDefaultVolume), 0.0f, 1.0f);
+}
+
+float listenerVolume(const PrefsStore& store, float open) {
+    return store.getString(keys::kSoundStatus) == keys::kOff ? 0.0f : open;
 }
 
 } // namespace tg::game
