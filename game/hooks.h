@@ -32,8 +32,9 @@ struct GameHooks {
     std::function<void(GameObject& mover, float speed)> setMoverSpeed;
     // Forgets the checkpoint reached, so the next revival starts from the level's start.
     std::function<void()> forgetCheckpoint;
-    // Sends the finish camera on its way to the finish view.
-    std::function<void()> finishCamera;
+    // Sends the finish camera on its way to the finish view (true), or clears that request as a level
+    // starts (false).
+    std::function<void(bool requested)> finishCamera;
     // Ad moments of a level: the race panels (pause, failure, completion) and the rewarded video.
     std::function<void(Runtime&)> showRacePanelAds;
     std::function<void(Runtime&)> showRewardedVideo;
@@ -58,6 +59,10 @@ struct GameHooks {
     std::function<void(Runtime&)> showMenuBanners;
     std::function<void(Runtime&)> showSplashInterstitial;
     std::function<void(Runtime&)> showLoadingInterstitial;
+
+    // --- the cameras ask ---
+    // Switches off the chase camera on this camera object, so another camera move can take it.
+    std::function<void(GameObject& camera)> stopChaseCamera;
 
     // --- the ads ask ---
     // Revives the running level after a rewarded video; false when no level controller is running.

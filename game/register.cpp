@@ -8,6 +8,7 @@
 #include "game/bike/bike_classes.h"
 #include "game/bike/bike_control.h"
 #include "game/cameras/cam.h"
+#include "game/cameras/camera_classes.h"
 #include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
 #include "game/sample/sample_components.h"
@@ -46,7 +47,7 @@ void wireLevelHooks(GameHooks& h) {
         if (hoMove* mover = object.getComponent<hoMove>()) mover->ChangeSpeed(speed);
     };
     h.forgetCheckpoint = [] { CheckpointController::isCheckpoint = false; };
-    h.finishCamera = [] { cam::cam1Position = true; };
+    h.finishCamera = [](bool requested) { cam::cam1Position = requested; };
     h.showRacePanelAds = [](Runtime& rt) {
         AdsManager* ads = AdsManager::Instance(rt);
         if (!ads) return;
@@ -91,6 +92,12 @@ void wireMenuHooks(GameHooks& h) {
     };
 }
 
+void wireCameraHooks(GameHooks& h) {
+    h.stopChaseCamera = [](GameObject& camera) {
+        if (BikeCamera* chase = camera.getComponent<BikeCamera>()) chase->setEnabled(false);
+    };
+}
+
 void wireAdsHooks(GameHooks& h) {
     h.reviveLevel = [](Runtime&) {
         gameplay_manger* controller = gameplay_manger::instance.get();
@@ -107,6 +114,7 @@ void wireGameHooks() {
     wireTrackHooks(h);
     wireBikeHooks(h);
     wireMenuHooks(h);
+    wireCameraHooks(h);
     wireAdsHooks(h);
 }
 
@@ -120,7 +128,7 @@ void registerGameClasses() {
     registerRoadClasses();
     r.add(gameplay_manger::describe());
     r.add(CheckpointController::describe());
-    r.add(cam::describe());
+    registerCameraClasses();
     r.add(AdsManager::describe());
     r.add(AdsBannerss::describe());
     r.add(MediumbannerAdd::describe());

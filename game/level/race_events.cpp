@@ -71,7 +71,7 @@ void gameplay_manger::finishSequence() {
         setShown(cam3, "cam3", true);
     }
     setShown(game_pnl, "game_pnl", false);
-    if (gameHooks().finishCamera) gameHooks().finishCamera();
+    if (gameHooks().finishCamera) gameHooks().finishCamera(true);
     startRoutine("CompleteLevel");
 }
 

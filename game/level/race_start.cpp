@@ -102,6 +102,8 @@ void gameplay_manger::start() {
     isLap1 = isLap2 = isLap3 = true;
     TotalSpeed = 0;
     isFinish = false;
+    // A finish of an earlier level must not fly this level's camera from its start.
+    if (gameHooks().finishCamera) gameHooks().finishCamera(false);
     FirstPos = true;
     overtake = true;
     isManu = false;

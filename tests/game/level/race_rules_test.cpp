@@ -109,6 +109,13 @@ TEST_F(RaceRules, TheFinishIsIgnoredAtExactlyZeroAndPaysForEachEntry) {
     EXPECT_FLOAT_EQ(rt->timeScale(), 0.0002f);
 }
 
+TEST_F(RaceRules, AnEarlierFinishDoesNotFlyTheNextLevelsCamera) {
+    cam::cam1Position = true;
+    start();
+    frames(1);
+    EXPECT_FALSE(cam::cam1Position);
+}
+
 TEST_F(RaceRules, LapReadoutsAddUpOncePerLap) {
     scene = "level4";
     extra = [&](Runtime& r) {
