@@ -21,8 +21,15 @@ Clip buttonClick();
 Clip skid();
 Clip gravelRoll();
 
-// Music loops (music.cpp).
+// Music loops (music.cpp): the menu's, and the race music of the level themes.
 Clip musicMenu();
 Clip musicRace();
+Clip musicRaceSun();
+Clip musicRaceNight();
+
+// The interface's one-shots (ui_sounds.cpp).
+Clip countdownBeeps();
+Clip winSting();
+Clip failSting();
 
 } // namespace tg::synth::recipes

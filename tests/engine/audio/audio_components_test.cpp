@@ -283,9 +283,26 @@ TEST(AudioService, FindsClipsByNameOrPathOnceAndTheGameClipsAreBuilt) {
     EXPECT_EQ(capture.countContaining("no sound clip \"nothing_here\""), 1);
 
     audio.setSoundsDirectory(AudioService::defaultSoundsDirectory());
-    for (const char* name :
-         {"engine_idle", "engine_low", "engine_high", "gear_switch", "crash", "coin", "jump_shout",
-          "firework", "boost", "siren", "button_click", "skid", "gravel_roll", "music_menu", "music_race"})
+    for (const char* name : {"engine_idle",
+                             "engine_low",
+                             "engine_high",
+                             "gear_switch",
+                             "crash",
+                             "coin",
+                             "jump_shout",
+                             "firework",
+                             "boost",
+                             "siren",
+                             "button_click",
+                             "skid",
+                             "gravel_roll",
+                             "music_menu",
+                             "music_race",
+                             "music_race_sun",
+                             "music_race_night",
+                             "countdown_beeps",
+                             "win_sting",
+                             "fail_sting"})
         EXPECT_GT(audio.system().clipLength(audio.findClip(name)), 0.0) << name;
 }
 
