@@ -100,9 +100,8 @@ void PlaySound::awake() {
     instance = this;
 }
 
-// The first enable follows awake straight away; only later ones check again.
 void PlaySound::onEnable() {
-    if (instance.get() == this) BgMusicCheck();
+    BgMusicCheck();
 }
 
 const ClassDesc& MyAudioSettings::describe() {
