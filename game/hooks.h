@@ -50,8 +50,6 @@ struct GameHooks {
     // --- the bike asks ---
     // The menu's class-wide control choice: 0 before the menu ever showed, 1 tilt, 2 or 3 touch.
     std::function<int()> menuControlChoice;
-    // Switches the police lights on this bike object on or off; false when it carries none.
-    std::function<bool(GameObject& bike, bool on)> policeLights;
 
     // --- the menus ask ---
     // True once after a level went back to the menu's level selection; clears the request.

@@ -72,8 +72,6 @@ void wireTrackHooks(GameHooks& h) {
 
 void wireBikeHooks(GameHooks& h) {
     h.menuControlChoice = [] { return Menu_Handler::chk; };
-    // No bike carries police lights yet: the camera's toggle finds none.
-    h.policeLights = [](GameObject&, bool) { return false; };
 }
 
 void wireMenuHooks(GameHooks& h) {

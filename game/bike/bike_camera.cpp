@@ -8,7 +8,7 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
-#include "game/hooks.h"
+#include "game/bike/police_lights.h"
 #include "game/progress/progress.h"
 
 #include <algorithm>
@@ -55,6 +55,7 @@ const ClassDesc& BikeCamera::describe() {
                                    .field("bikeScript", &BikeCamera::bikeScript)
                                    .field("PLValue", &BikeCamera::PLValue)
                                    .field("developmentKeys", &BikeCamera::developmentKeys)
+                                   .field("PoliceButton", &BikeCamera::PoliceButton)
                                    .op("BikeAccelForward", &BikeCamera::BikeAccelForward)
                                    .op("BikeAccelBack", &BikeCamera::BikeAccelBack)
                                    .op("BikeSteer", &BikeCamera::BikeSteer)
@@ -113,10 +114,16 @@ void BikeCamera::update() {
     bikeScript = followed->getComponent<BikeControl>();
     myRigidbody = followed->getComponent<RigidBody>();
 
-    const InputState* in = developmentKeys ? input() : nullptr;
+    // E is the police bike's siren key for every player; the other keys are for development.
+    const InputState* keys = input();
+    if (keys && keys->getKeyDown("e")) PoliceLightSwitch();
+    if (GameObject* button = PoliceButton.get()) {
+        const bool police = followed->getComponent<PoliceLights>() != nullptr;
+        if (button->activeSelf() != police) button->setActive(police);
+    }
+    const InputState* in = developmentKeys ? keys : nullptr;
     if (in && in->getKeyDown("g")) RestBike();
     if (in && in->getKeyDown("r")) runtime().loadScene(runtime().sceneIndex());
-    if (in && in->getKeyDown("e")) PoliceLightSwitch();
 
     if (restTime != 0) restTime = moveTowards(restTime, 0, dt);
     ShowBikeUI();
@@ -180,9 +187,10 @@ void BikeCamera::RestBike() {
 
 void BikeCamera::PoliceLightSwitch() {
     GameObject* followed = target.get();
-    if (!followed || !gameHooks().policeLights) return;
-    const int next = (PLValue + 1) % 2;
-    if (gameHooks().policeLights(*followed, next == 1)) PLValue = next;
+    PoliceLights* lights = followed ? followed->getComponent<PoliceLights>() : nullptr;
+    if (!lights) return;
+    PLValue = (PLValue + 1) % 2;
+    lights->activeLight = PLValue == 1;
 }
 
 void BikeCamera::CameraSwitch() {

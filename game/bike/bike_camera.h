@@ -55,8 +55,10 @@ public:
     Ref<RigidBody> myRigidbody;
     Ref<BikeControl> bikeScript;
     int PLValue = 0; // police lights: 1 on, 0 off
-    // Development keys (G reset, R reload, E police lights, C next view), for desktop builds.
+    // Development keys (G reset, R reload, C next view), for desktop builds. E, the police lights, is
+    // always read.
     bool developmentKeys = false;
+    ObjectRef PoliceButton; // the HUD's police-light button: shown while the followed bike has the lights
 
     // Forwarding operations: each writes one input of the followed bike.
     void BikeAccelForward(float amount);

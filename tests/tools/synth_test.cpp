@@ -68,13 +68,12 @@ struct Expected {
 };
 // Every file the game loads, and whether it plays looped.
 const Expected kExpected[] = {
-    {"engine_idle", true},    {"engine_low", true},       {"engine_high", true},
-    {"gear_switch", false},   {"crash", false},           {"coin", false},
-    {"jump_shout", false},    {"firework", false},        {"boost", false},
-    {"siren", true},          {"button_click", false},    {"skid", true},
-    {"gravel_roll", true},    {"music_menu", true},       {"music_race", true},
-    {"music_race_sun", true}, {"music_race_night", true}, {"countdown_beeps", false},
-    {"win_sting", false},     {"fail_sting", false},
+    {"engine_idle", true}, {"engine_low", true},     {"engine_high", true},      {"gear_switch", false},
+    {"crash", false},      {"coin", false},          {"jump_shout", false},      {"firework", false},
+    {"boost", false},      {"siren", true},          {"button_click", false},    {"skid", true},
+    {"gravel_roll", true}, {"siren_yelp", true},     {"tyre_roll", true},        {"music_menu", true},
+    {"music_race", true},  {"music_race_sun", true}, {"music_race_night", true}, {"countdown_beeps", false},
+    {"win_sting", false},  {"fail_sting", false},
 };
 
 float rms(const std::vector<float>& s) {

@@ -4,6 +4,7 @@
 
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_controls.h"
+#include "game/bike/police_lights.h"
 #include "game/hooks.h"
 #include "game/progress/progress.h"
 
@@ -246,21 +247,33 @@ TEST_F(BikeCameraRig, ForwardingOperationsWriteOneInputOfTheFollowedBike) {
     EXPECT_FALSE(bike.brake);
 }
 
+// bike_2 is the police bike; the others carry no lights.
 TEST_F(BikeCameraRig, PoliceLightsToggleOnlyOnABikeThatHasThem) {
-    camera();
-    std::vector<bool> asked;
-    bool hasLights = false;
-    gameHooks().policeLights = [&](GameObject&, bool on) {
-        if (hasLights) asked.push_back(on);
-        return hasLights;
-    };
+    camera(2);
+    GameObject& button = rt->createObject("PoliceButton");
+    button.setActive(false);
+    cam->PoliceButton = &button;
+    PoliceLights* lights = bikes[1]->gameObject().getComponent<PoliceLights>();
+    ASSERT_NE(lights, nullptr);
+    ASSERT_FALSE(lights->activeLight) << "off until the rider switches them on";
+    steps(1);
+    EXPECT_TRUE(button.activeSelf());
+    cam->PoliceLightSwitch();
+    EXPECT_EQ(cam->PLValue, 1);
+    EXPECT_TRUE(lights->activeLight);
+    key("e", true); // the key the player presses, read every frame
+    steps(1);
+    key("e", false);
+    steps(1);
+    EXPECT_EQ(cam->PLValue, 0);
+    EXPECT_FALSE(lights->activeLight);
+
+    cam->target = &bikes[0]->gameObject();
+    steps(1);
+    EXPECT_FALSE(button.activeSelf()) << "no lights on the followed bike: no button";
     cam->PoliceLightSwitch();
     EXPECT_EQ(cam->PLValue, 0);
-    hasLights = true;
-    cam->PoliceLightSwitch();
-    cam->PoliceLightSwitch();
-    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
-    EXPECT_EQ(cam->PLValue, 0);
+    EXPECT_FALSE(lights->activeLight);
 }
 
 TEST_F(BikeCameraRig, BikeSwitchHandsInputAndCameraToOneBike) {
