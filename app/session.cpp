@@ -131,7 +131,8 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
         rt.addService(std::make_unique<DesktopPlatformService>());
     else
         rt.addService(std::make_unique<PlatformService>());
-    rt.addService(std::make_unique<AudioService>(AudioService::settingsFor(!backends.windowed)));
+    rt.addService(std::make_unique<AudioService>(
+        backends.audio.value_or(AudioService::settingsFor(!backends.windowed))));
     // Last, so it draws once every other service has had its say in the frame.
     s->render_ = &rt.addService(std::make_unique<RenderService>(std::move(backends.renderer)));
     s->ui_->setRenderer(&s->render_->renderer());
