@@ -27,6 +27,7 @@ inline const char* kNeedle = "Canvas/game_pnl/Speedometer/Needle";
 inline const char* kBoostBar = "Canvas/game_pnl/Boost meter/Fill";
 inline const char* kBoostHint = "Canvas/game_pnl/Boost hint";
 inline const char* kLean = "Canvas/game_pnl/Lean";
+inline const char* kPolice = "Canvas/game_pnl/Police";
 } // namespace hud
 
 } // namespace tg::levelgen
