@@ -8,7 +8,7 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
-#include "game/bike/bike_seams.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 
 #include <algorithm>
@@ -183,9 +183,9 @@ void BikeCamera::RestBike() {
 
 void BikeCamera::PoliceLightSwitch() {
     GameObject* followed = target.get();
-    if (!followed || !bikeSeams().policeLights) return;
+    if (!followed || !gameHooks().policeLights) return;
     const int next = (PLValue + 1) % 2;
-    if (bikeSeams().policeLights(*followed, next == 1)) PLValue = next;
+    if (gameHooks().policeLights(*followed, next == 1)) PLValue = next;
 }
 
 void BikeCamera::CameraSwitch() {

@@ -5,15 +5,8 @@
 #include "game/bike/bike_animation.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_control.h"
-#include "game/bike/bike_seams.h"
-#include "game/level/level_seams.h"
 
 namespace tg::game {
-
-BikeSeams& bikeSeams() {
-    static BikeSeams seams;
-    return seams;
-}
 
 void registerBikeClasses() {
     registerAnimClasses();
@@ -24,16 +17,6 @@ void registerBikeClasses() {
     r.add(BikeSwitch::describe());
     r.add(RearLookAt::describe());
     r.add(BikeTouchControls::describe());
-}
-
-void wireBikeSeams() {
-    levelSeams().bikeShift = [] {
-        if (BikeCamera* camera = BikeCamera::instance.get()) camera->BikeShift(true);
-    };
-    levelSeams().bikeSpeed = [](GameObject& bike) -> std::optional<float> {
-        if (const BikeControl* control = bike.getComponent<BikeControl>()) return control->speed;
-        return std::nullopt;
-    };
 }
 
 } // namespace tg::game

@@ -4,7 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input_service.h"
 #include "game/bike/bike_control.h"
-#include "game/bike/bike_seams.h"
+#include "game/hooks.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ namespace tg::game {
 
 void BikeControl::awake() {
     inputService_ = runtime().service<InputService>();
-    select_control(bikeSeams().menuControlChoice ? bikeSeams().menuControlChoice() : 0);
+    select_control(gameHooks().menuControlChoice ? gameHooks().menuControlChoice() : 0);
     if (bikeSetting.automaticGear) NeutralGear = false;
     myRigidbody = gameObject().getComponent<RigidBody>();
     if (!myRigidbody) missing("myRigidbody (a RigidBody on the bike's object)");

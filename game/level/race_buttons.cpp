@@ -3,8 +3,7 @@
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
-#include "game/ads/ads_manager.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
@@ -14,7 +13,7 @@ bool statusIs(PrefsStore* prefs, std::string_view key, std::string_view value) {
     return prefs && prefs->getString(key) == value;
 }
 void counterZero() {
-    if (levelSeams().knockoutCounterZero) levelSeams().knockoutCounterZero();
+    if (gameHooks().knockoutCounterZero) gameHooks().knockoutCounterZero();
 }
 } // namespace
 
@@ -76,11 +75,7 @@ void gameplay_manger::next() {
 
 namespace {
 void adMoment(Runtime& rt) {
-    AdsManager* ads = AdsManager::Instance(rt);
-    if (!ads) return;
-    ads->GamePlay();
-    ads->ShowBannerBottomRightLarge();
-    ads->ShowBannerBottomLeft();
+    if (gameHooks().showRacePanelAds) gameHooks().showRacePanelAds(rt);
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
@@ -18,7 +18,7 @@ std::optional<int> gameplay_manger::racePosition() {
         missing("Racemanager");
         return std::nullopt;
     }
-    std::optional<int> p = levelSeams().racePosition ? levelSeams().racePosition(*manager) : std::nullopt;
+    std::optional<int> p = gameHooks().racePosition ? gameHooks().racePosition(*manager) : std::nullopt;
     if (!p) missing("Racemanager (its Positioning)");
     return p;
 }

@@ -2,9 +2,8 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
-#include "game/cameras/cam.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
@@ -34,7 +33,7 @@ void gameplay_manger::onTriggerEnter(Collider& collider) {
         runtime().destroy(other);
         playSource(firework, "firework");
     } else if (tag == "booster") {
-        if (levelSeams().bikeShift) levelSeams().bikeShift();
+        if (gameHooks().bikeShift) gameHooks().bikeShift();
         setShown(Boost, "Boost", false);
     } else if (tag == "Failed") {
         invoke("Reveive", 0.8f);
@@ -72,7 +71,7 @@ void gameplay_manger::finishSequence() {
         setShown(cam3, "cam3", true);
     }
     setShown(game_pnl, "game_pnl", false);
-    cam::cam1Position = true;
+    if (gameHooks().finishCamera) gameHooks().finishCamera(true);
     startRoutine("CompleteLevel");
 }
 
@@ -80,7 +79,7 @@ void gameplay_manger::lapReadout(int lap) {
     (lap == 1 ? isLap1 : lap == 2 ? isLap2 : isLap3) = false;
     GameObject* bike = runtime().findWithTag("Mypalyer");
     std::optional<float> speed =
-        bike && levelSeams().bikeSpeed ? levelSeams().bikeSpeed(*bike) : std::optional<float>{};
+        bike && gameHooks().bikeSpeed ? gameHooks().bikeSpeed(*bike) : std::optional<float>{};
     if (!speed) {
         log::errorf("{}: the lap readout needs an object tagged \"Mypalyer\" with a BikeControl", gameObject().path());
         return;

@@ -3,10 +3,8 @@
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
-#include "game/ads/ads_manager.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
-#include "game/track/checkpoint_controller.h"
 
 namespace tg::game {
 
@@ -49,7 +47,7 @@ void gameplay_manger::RevivleByCoin() {
 void gameplay_manger::Objectof() { setShown(Waringgpannal, "Waringgpannal", false); }
 
 void gameplay_manger::Rewarded_Video() {
-    if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowRewarded();
+    if (gameHooks().showRewardedVideo) gameHooks().showRewardedVideo(runtime());
 }
 
 void gameplay_manger::WatchYes() { setShown(Ad_pnl, "Ad_pnl", false); }
@@ -60,7 +58,7 @@ void gameplay_manger::Restartfromfail() {
     setShown(RevivalPannal, "RevivalPannal", false);
     runtime().setTimeScale(1);
     isCheck = true;
-    CheckpointController::isCheckpoint = false;
+    if (gameHooks().forgetCheckpoint) gameHooks().forgetCheckpoint();
     if (runtime().sceneIndex() >= 0)
         runtime().loadScene(runtime().sceneIndex());
     else

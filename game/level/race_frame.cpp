@@ -4,9 +4,8 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
-#include "game/track/ho_move.h"
 
 namespace tg::game {
 
@@ -70,15 +69,15 @@ void gameplay_manger::catchUp() {
     if (racePosition() != 1) return;
     GameObject* opponent = enemy.get();
     if (!opponent) return missing("enemy");
-    auto* mover = opponent->getComponent<hoMove>();
-    if (!mover) return missing("enemy (its hoMove)");
-    if (mover->speed < maximum_speed - 0.25f) mover->ChangeSpeed(t);
+    std::optional<float> speed = gameHooks().moverSpeed ? gameHooks().moverSpeed(*opponent) : std::nullopt;
+    if (!speed) return missing("enemy (its hoMove)");
+    if (*speed < maximum_speed - 0.25f) gameHooks().setMoverSpeed(*opponent, t);
     t = lerp(t, maximum_speed, 0.15f * deltaTime());
 }
 
 void gameplay_manger::rampTraffic(GameObject* traffic) {
-    if (auto* mover = traffic->getComponent<hoMove>(); mover && mover->speed < maximum_speed_2 - 0.25f)
-        mover->ChangeSpeed(t1);
+    std::optional<float> speed = gameHooks().moverSpeed ? gameHooks().moverSpeed(*traffic) : std::nullopt;
+    if (speed && *speed < maximum_speed_2 - 0.25f) gameHooks().setMoverSpeed(*traffic, t1);
     t1 = lerp(t1, maximum_speed_2, 0.15f * deltaTime());
 }
 

@@ -4,15 +4,10 @@
 #include "engine/platform/platform_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
-
-LevelSeams& levelSeams() {
-    static LevelSeams seams;
-    return seams;
-}
 
 const ClassDesc& gameplay_manger::describe() {
     using G = gameplay_manger;
@@ -111,6 +106,8 @@ void gameplay_manger::start() {
     isLap1 = isLap2 = isLap3 = true;
     TotalSpeed = 0;
     isFinish = false;
+    // A finish of an earlier level must not fly this level's camera from its start.
+    if (gameHooks().finishCamera) gameHooks().finishCamera(false);
     FirstPos = true;
     overtake = true;
     isManu = false;

@@ -14,11 +14,6 @@ namespace tg::game {
 // add nothing new.
 void registerRaceClasses();
 
-// Gives the level controller its view of the race: levelSeams().racePosition reads Positioning.position of
-// the component on the object it is given (empty when there is none), levelSeams().knockoutCounterZero is
-// knockout::counter_zero. Call once at start-up, after the seams are reset.
-void wireRaceSeams();
-
 // Remembers which empty scene references a component has already reported, so a reference left empty in
 // a scene logs one line ("Race/Manager: Positioning.player is not set") and not one every frame.
 class MissingReferences {

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "game/ads/ads_manager.h"
+#include "game/hooks.h"
 #include "game/ui/menu_handler.h"
 
 #include <cmath>
@@ -84,7 +84,7 @@ bool LoadingSplash::count() {
 void LoadingSplash::update() {
     if (!count() || leaving_) return;
     leaving_ = true;
-    if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowSplashInterstitial();
+    if (gameHooks().showSplashInterstitial) gameHooks().showSplashInterstitial(runtime());
     runtime().loadScene(runtime().sceneIndex() + 1);
 }
 
@@ -95,7 +95,7 @@ const ClassDesc& LoadingSplash1::describe() {
 }
 
 void LoadingSplash1::onEnable() {
-    if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowInterstitial();
+    if (gameHooks().showLoadingInterstitial) gameHooks().showLoadingInterstitial(runtime());
 }
 
 void LoadingSplash1::update() {

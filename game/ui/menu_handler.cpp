@@ -5,8 +5,7 @@
 #include "engine/input/input_service.h"
 #include "engine/platform/platform_service.h"
 #include "engine/prefs/prefs_store.h"
-#include "game/ads/ads_manager.h"
-#include "game/level/gameplay_manger.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 #include "game/ui/store_pages.h"
 
@@ -98,10 +97,7 @@ void Menu_Handler::awake() {
 }
 
 void Menu_Handler::start() {
-    if (AdsManager* ads = AdsManager::Instance(runtime())) {
-        ads->ShowBannerTopLeft();
-        ads->ShowBannerTopRight();
-    }
+    if (gameHooks().showMenuBanners) gameHooks().showMenuBanners(runtime());
     if (PrefsStore* store = refs_.store(*this); store && store->getInt(keys::kLevel) <= 1)
         store->setInt(keys::kLevel, 2);
     levels();
@@ -116,10 +112,9 @@ void Menu_Handler::start() {
 }
 
 void Menu_Handler::update() {
-    if (gameplay_manger::isManu) {
+    if (gameHooks().takeReturnToLevelSelection && gameHooks().takeReturnToLevelSelection()) {
         refs_.setShown(*this, menu, "menu", false);
         refs_.setShown(*this, levelselection, "levelselection", true);
-        gameplay_manger::isManu = false;
     }
     backKey();
 }
