@@ -7,25 +7,6 @@
 
 namespace tg {
 
-namespace {
-
-// The shortest turn taking direction a onto direction b (both of any non-zero length).
-Quat turnBetween(const Vec3& aIn, const Vec3& bIn) {
-    const float la = glm::length(aIn), lb = glm::length(bIn);
-    if (la < 1e-6f || lb < 1e-6f) return Quat(1, 0, 0, 0);
-    const Vec3 a = aIn / la, b = bIn / lb;
-    const float d = glm::dot(a, b);
-    if (d < -0.9999f) {
-        // Opposite: any axis across a serves.
-        Vec3 axis = glm::cross(Vec3(1, 0, 0), a);
-        if (glm::length(axis) < 1e-3f) axis = glm::cross(Vec3(0, 1, 0), a);
-        return glm::angleAxis(kPi, glm::normalize(axis));
-    }
-    return glm::normalize(Quat(1.0f + d, glm::cross(a, b)));
-}
-
-} // namespace
-
 Vec3 twoBoneMiddle(const Vec3& root, const Vec3& target, const Vec3& pole, float upperLength,
                    float lowerLength) {
     Vec3 toTarget = target - root;
@@ -61,9 +42,9 @@ void solveTwoBone(GameObject& upper, GameObject& lower, GameObject& end, const V
         const float upperLength = glm::length(middle - root), lowerLength = glm::length(tip - middle);
         if (upperLength > 1e-5f && lowerLength > 1e-5f) {
             const Vec3 newMiddle = twoBoneMiddle(root, target, pole, upperLength, lowerLength);
-            upper.setRotation(turnBetween(middle - root, newMiddle - root) * upper.rotation());
+            upper.setRotation(fromToRotation(middle - root, newMiddle - root) * upper.rotation());
             const Vec3 tipNow = end.position();
-            lower.setRotation(turnBetween(tipNow - newMiddle, target - newMiddle) * lower.rotation());
+            lower.setRotation(fromToRotation(tipNow - newMiddle, target - newMiddle) * lower.rotation());
         }
     }
     if (rotationWeight > 0) end.setRotation(glm::slerp(end.rotation(), goalRotation, rotationWeight));

@@ -82,15 +82,22 @@ void BikeAnimation::start() {
 }
 
 void BikeAnimation::DisableRagdoll(bool active) {
-    if (!player) return;
-    std::vector<RigidBody*> bodies;
-    std::vector<Collider*> colliders;
-    collect(*player, bodies);
-    collect(*player, colliders);
-    for (RigidBody* b : bodies)
-        if (b->isKinematic() == active) b->setKinematic(!active);
-    for (Collider* c : colliders)
-        c->setEnabled(active);
+    GameObject* rider = player.get();
+    if (!rider) return;
+    if (limbOwner_.get() != rider) {
+        // The rider's hierarchy does not change while it rides: found once.
+        std::vector<RigidBody*> bodies;
+        std::vector<Collider*> colliders;
+        collect(*rider, bodies);
+        collect(*rider, colliders);
+        limbs_.assign(bodies.begin(), bodies.end());
+        limbColliders_.assign(colliders.begin(), colliders.end());
+        limbOwner_ = rider;
+    }
+    for (const Ref<RigidBody>& limb : limbs_)
+        if (RigidBody* b = limb.get(); b && b->isKinematic() == active) b->setKinematic(!active);
+    for (const Ref<Collider>& part : limbColliders_)
+        if (Collider* c = part.get()) c->setEnabled(active);
 }
 
 void BikeAnimation::startOp() {
@@ -149,6 +156,15 @@ void BikeAnimation::crashNow() {
         countHit();
     }
     DisableRagdoll(true);
+    if (RigidBody* body = bikeRigidbody.get()) {
+        // Thrown off at the bike's speed, and clear of the bike: the rider starts inside its collider.
+        const Vec3 velocity = body->velocity();
+        for (const Ref<RigidBody>& limb : limbs_)
+            if (RigidBody* b = limb.get()) {
+                b->setVelocity(velocity);
+                b->ignoreCollision(*body);
+            }
+    }
     if (Animator* a = animator.get()) a->setEnabled(false);
     if (BikeControl* control = BikeScript.get()) control->crash = true;
     timer = RestTime;

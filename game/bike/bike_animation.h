@@ -8,6 +8,7 @@
 #include "engine/audio/audio_components.h"
 #include "engine/core/class_desc.h"
 #include "engine/core/object.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/ui_components.h"
 #include "game/bike/bike_control.h"
@@ -77,6 +78,9 @@ private:
     void standOnGround(RigidBody& body);
     void missing(const char* field);
 
+    ObjectRef limbOwner_; // the rider whose ragdoll parts are listed below
+    std::vector<Ref<RigidBody>> limbs_;
+    std::vector<Ref<Collider>> limbColliders_;
     float rideHeight_ = -1; // m from the bike's origin down to the ground when standing, once measured
     std::vector<std::string> reported_;
 };

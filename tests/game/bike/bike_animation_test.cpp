@@ -3,6 +3,7 @@
 // failure, the IK pass, and the ragdoll.
 #include "bike_rig.h"
 
+#include "engine/physics/joint.h"
 #include "game/bike/bike_animation.h"
 
 #include <cmath>
@@ -261,4 +262,50 @@ TEST_F(RiderRig, WithIKOffOnlyTheRightHandLetsGo) {
     for (IKGoal g : {IKGoal::LeftHand, IKGoal::LeftFoot, IKGoal::RightFoot})
         EXPECT_FLOAT_EQ(a.ikPositionWeight(g), 1);
     EXPECT_GT(glm::distance(a.bone("Pelvis/Spine/UpperArmR/ForearmR/HandR")->position(), grip), 0.02f);
+}
+
+TEST_F(RiderRig, TheRagdollFallsStaysJoinedLiesOnTheGroundAndComesBack) {
+    b->myRigidbody->setVelocity(b->gameObject().forward() * 25.0f);
+    steps(1);
+    obstacle(0.5f);
+    steps(1);
+    riderFrame(90);
+    ASSERT_TRUE(b->crash);
+    std::vector<RigidBody*> limbs;
+    limbsOf(rider(), limbs);
+    std::vector<Joint*> joints;
+    for (RigidBody* limb : limbs) {
+        EXPECT_FALSE(limb->isKinematic());
+        if (Joint* j = limb->gameObject().getComponent<Joint>()) joints.push_back(j);
+    }
+    ASSERT_EQ(joints.size(), 10u);
+    GameObject& pelvis = *anim->animator->bone("Pelvis");
+    const float startY = pelvis.position().y;
+    for (int i = 0; i < 150; ++i) {
+        steps(1);
+        for (Joint* j : joints) {
+            // Held at the joint: no farther from the limb it hangs from than the bones are long.
+            const GameObject& limb = j->gameObject();
+            const float length = glm::length(limb.localPosition());
+            EXPECT_LT(glm::distance(limb.position(), j->connectedBody->gameObject().position()),
+                      length + 0.06f)
+                << limb.name() << " at step " << i;
+        }
+    }
+    EXPECT_LT(pelvis.position().y, startY - 0.2f); // it fell
+    for (RigidBody* limb : limbs)
+        EXPECT_GT(limb->gameObject().position().y, -0.05f)
+            << limb->gameObject().name();                                          // on the road, not in it
+    EXPECT_GT(glm::distance(pelvis.position(), b->gameObject().position()), 1.0f); // thrown clear
+    // Back in the saddle pose after the rest.
+    stepUntil(4, [&] { return !b->crash; });
+    ASSERT_FALSE(b->crash);
+    steps(1);
+    EXPECT_TRUE(riderOn());
+    for (RigidBody* limb : limbs)
+        EXPECT_TRUE(limb->isKinematic());
+    EXPECT_LT(glm::distance(pelvis.localPosition(), Vec3(0, 0.06f, 0)), 1e-4f);
+    EXPECT_LT(glm::distance(anim->animator->bone("Pelvis/Spine/UpperArmR/ForearmR/HandR")->position(),
+                            anim->IKPoints.rightHand->position()),
+              0.02f);
 }
