@@ -23,6 +23,8 @@
 #include "game/register.h"
 #include "game/ui/store_pages.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -54,10 +56,18 @@ bool pickScene(const Options& o, ContentLoader& content, const BuildList& list, 
 }
 
 bool writeDump(const Runtime& rt, const std::string& file) {
-    std::ofstream out(file);
-    out << dumpState(rt).dump(1) << "\n";
+    // Text first: a failure to build it must not leave an empty file behind.
+    const std::string text =
+        dumpState(rt).dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
-        log::errorf("cannot write the state dump {}", file);
+        log::errorf("cannot write the state dump {} ({})", file, std::strerror(errno));
+        return false;
+    }
+    out << text;
+    out.flush();
+    if (!out) {
+        log::errorf("cannot write the state dump {} ({})", file, std::strerror(errno));
         return false;
     }
     return true;
@@ -105,7 +115,7 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
         if (!events) return nullptr;
         s->input_->setReplay(std::move(*events));
     }
-    if (!o.record.empty()) s->input_->startRecording(o.record);
+    if (!o.record.empty() && !s->input_->startRecording(o.record)) return nullptr;
     // Right after the input service: it queues for the next frame what it read after this one's steps.
     if (o.autopilot || o.benchmark) rt.addService(std::make_unique<game::Autopilot>());
     s->ui_ = &rt.addService(std::make_unique<UiService>(rt));
@@ -144,7 +154,11 @@ int Session::finish() {
     int code = 0;
     if (!options_.screenshot.empty() && !render_->saveScreenshot(options_.screenshot)) code = 1;
     if (!options_.dumpState.empty() && !writeDump(runtime_, options_.dumpState)) code = 1;
-    runtime_.service<PrefsService>()->store().flush();
+    if (!input_->finishRecording()) code = 1;
+    if (!runtime_.service<PrefsService>()->store().flush()) {
+        log::error("the progress of this run could not be saved (see the warning above)");
+        code = 1;
+    }
     return code;
 }
 

@@ -42,8 +42,8 @@ public:
     // The drawable's size in pixels: touches, UI layout, ad layout and the picture all go by it.
     void setScreenSize(int width, int height);
 
-    // End of the run: the screenshot and the state dump asked for, the save store flushed. The exit code:
-    // 0, or 1 when a file could not be written.
+    // End of the run: the screenshot and the state dump asked for, the recording closed, the save store
+    // flushed. The exit code: 0, or 1 when a file could not be written or progress could not be saved.
     int finish();
 
 private:

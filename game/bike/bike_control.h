@@ -11,6 +11,7 @@
 //   bike_drive.cpp         the physics step: gears, reverse, wheel passes, engine, torques and steering
 #include "engine/audio/audio_components.h"
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
@@ -107,6 +108,7 @@ struct BikeSetting {
     std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f}; // ratios; entry 0 is reverse
     float LimitBackwardSpeed = 60;                      // no reverse drive at or above this speed
     float LimitForwardSpeed = 220;                      // no forward drive at or above this speed
+    float shiftReserve = 5; // s of boost a full reserve gives (it refills at 10 per second either way)
     static void describe(RecordBuilder<BikeSetting>& b);
 };
 
@@ -247,9 +249,10 @@ private:
     bool deskBoost_ = false;
     InputService* inputService_ = nullptr;
     // A missing reference: one line naming it, once per field.
-    void missing(const char* field);
-
-    std::vector<std::string> reported_;
+    template <typename F> void missing(const F& field, std::string_view detail = {}) {
+        refs_.report(*this, field, detail);
+    }
+    MissingRefs refs_;
     float boostEmission_ = 0; // emission rate the boost exhaust is heading for (boostParticles applies it)
 };
 

@@ -23,8 +23,10 @@ void cam::update() {
     GameObject* camera = cam1.get();
     GameObject* destination = campos4.get();
     if (!camera || !destination) {
-        if (!std::exchange(warned_, true))
-            log::errorf("{}: cam.{} is not set", gameObject().path(), camera ? "campos4" : "cam1");
+        if (camera)
+            refs_.report(*this, campos4);
+        else
+            refs_.report(*this, cam1);
         return;
     }
     if (!std::exchange(flying_, true)) log::line("kattapa");

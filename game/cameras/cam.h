@@ -2,6 +2,7 @@
 // The fly-to finish camera: once the finish asks for it, the level's camera leaves the bike and glides to
 // the finish view.
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 
 namespace tg::game {
@@ -18,7 +19,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    bool warned_ = false;
+    MissingRefs refs_;
     bool flying_ = false; // "kattapa" is logged once, as the glide begins
 };
 

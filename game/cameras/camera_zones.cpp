@@ -30,11 +30,9 @@ const ClassDesc& tunnelcamera::describe() {
 }
 
 void CameraSwitchScene::showCamera(size_t index, bool on) {
-    GameObject* o = index < MyCameras.size() ? MyCameras[index].get() : nullptr;
-    if (!o) {
-        log::errorf("{}: {}.MyCameras[{}] is not set", gameObject().path(), classDesc().name, index);
-        return;
-    }
+    if (index >= MyCameras.size()) return refs_.report(*this, MyCameras, fmt::format("no entry {}", index));
+    GameObject* o = MyCameras[index].get();
+    if (!o) return refs_.report(*this, MyCameras[index]);
     if (Camera* camera = o->getComponent<Camera>())
         camera->setEnabled(on);
     else

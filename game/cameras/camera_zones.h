@@ -7,6 +7,7 @@
 // bike stops inside it (a crash) or that goes away (a scene change, its object hidden) gives the scale back
 // at 1 if it still holds it.
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 
 #include <vector>
@@ -39,6 +40,7 @@ private:
     bool slowing_ = false;
     int touching_ = 0; // the player's colliders inside
     ObjectRef rider_;
+    MissingRefs refs_;
 };
 
 class tunnelcamera : public CameraSwitchScene {

@@ -39,7 +39,7 @@ const ClassDesc& Camera_Rotate::describe() {
 void Camera_Rotate::start() {
     GameObject* centre = target.get();
     if (!centre) {
-        log::errorf("{}: Camera_Rotate.target is not set", gameObject().path());
+        refs_.report(*this, target);
         return;
     }
     point = centre->position();
@@ -187,7 +187,7 @@ void Map_animation5::play(float speed) {
     GameObject* o = camera.get();
     AnimationPlayer* player = o ? o->getComponent<AnimationPlayer>() : nullptr;
     if (!player) {
-        log::errorf("{}: Map_animation5.camera is not set (or has no AnimationPlayer)", gameObject().path());
+        refs_.report(*this, camera, "or has no AnimationPlayer");
         return;
     }
     player->stop();

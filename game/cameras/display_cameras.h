@@ -2,6 +2,7 @@
 // Cameras of the menus and display scenes: two that orbit a point, one that follows an object, and the
 // level selection's map, scrolled sideways by a finger.
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 #include "engine/input/input.h"
 
@@ -16,6 +17,9 @@ public:
     void start() override;
     void update() override;
     static const ClassDesc& describe();
+
+private:
+    MissingRefs refs_;
 };
 
 // Orbits a centre object's position about the world's up axis.
@@ -85,6 +89,7 @@ public:
 
 private:
     void play(float speed);
+    MissingRefs refs_;
 };
 
 } // namespace tg::game

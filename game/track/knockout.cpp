@@ -82,7 +82,7 @@ void knockout::onTriggerEnter(Collider& other) {
         } else if (GameObject* target = bike.get()) {
             runtime().broadcastMessage(*target, "LevelFailedDueToCrash");
         } else {
-            missing_.report(*this, "bike");
+            missing_.report(*this, bike);
         }
     }
 }

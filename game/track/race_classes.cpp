@@ -26,20 +26,4 @@ void registerRaceClasses() {
     r.add(CheckCollider::describe());
 }
 
-bool MissingReferences::first(std::string_view key) {
-    if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return false;
-    reported_.emplace_back(key);
-    return true;
-}
-
-void MissingReferences::report(const Component& component, std::string_view field) {
-    if (first(field))
-        log::errorf("{}: {}.{} is not set", component.gameObject().path(), component.classDesc().name, field);
-}
-
-void MissingReferences::reportNone(const Component& component, std::string_view what) {
-    if (first(what))
-        log::errorf("{}: {} finds no {}", component.gameObject().path(), component.classDesc().name, what);
-}
-
 } // namespace tg::game

@@ -81,7 +81,7 @@ J mainCamera(const LevelBuild& b) {
 
 J road(const LevelBuild& b) {
     J o = object("Road");
-    o = tagged(o, "ground"); // the rider's crash probe ignores the ground it rides on
+    o = surface(o, "street");
     J r{{"type", "RoadSpline"}, {"points", J::array()}};
     for (const auto& p : b.course.points) {
         J point{{"position", vec(p.position)}};
@@ -100,7 +100,7 @@ J ground(const LevelBuild& b) {
     const Theme& t = *b.level.theme;
     game::TerrainSettings s = b.terrainSettings();
     J o = placed("Ground", b.terrainOrigin());
-    o = tagged(o, "ground");
+    o = surface(o, "grass");
     J roads = J::array({"Road"});
     for (const auto& r : b.extraRoads)
         roads.push_back("Crossings/" + r.name);
@@ -436,7 +436,9 @@ J makeLevelScene(const LevelSpec& level) {
     J dest = placed(kDestination, placeOn(b.course, b.course.finish).position + Vec3(0, 0, 3000));
     objects.push_back(dest);
     J finishCamera = object("Finish Camera");
-    addComponent(finishCamera, J{{"type", "cam"}, {"cam1", "Main Camera"}, {"campos4", "Finish/CamPos"}});
+    // The finish view that shows glides to CamPos, so the player sees the camera fly.
+    const char* shown = level.number <= 10 ? "Finish/Rotationcam" : "Finish/cam3";
+    addComponent(finishCamera, J{{"type", "cam"}, {"cam1", shown}, {"campos4", "Finish/CamPos"}});
     objects.push_back(finishCamera);
     HudOptions hud;
     hud.level = level.number;

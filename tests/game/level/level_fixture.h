@@ -15,8 +15,8 @@
 #include "engine/ui/ui_classes.h"
 #include "engine/ui/ui_components.h"
 #include "game/ads/ads_manager.h"
-#include "game/level/gameplay_manger.h"
 #include "game/hooks.h"
+#include "game/level/gameplay_manger.h"
 #include "game/register.h"
 
 #include <gtest/gtest.h>
