@@ -150,6 +150,15 @@ void Session::setScreenSize(int width, int height) {
     render_->setFrameSize(width, height);
 }
 
+void Session::background(bool away) {
+    if (away == away_) return;
+    away_ = away;
+    runtime_.applicationPause(away);
+    if (auto* audio = runtime_.service<AudioService>()) audio->system().setSuspended(away);
+    if (away)
+        if (auto* prefs = runtime_.service<PrefsService>()) prefs->store().flush();
+}
+
 int Session::finish() {
     int code = 0;
     if (!options_.screenshot.empty() && !render_->saveScreenshot(options_.screenshot)) code = 1;

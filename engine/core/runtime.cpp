@@ -584,6 +584,14 @@ bool Runtime::broadcastMessage(GameObject& object, std::string_view name, const 
     return handled;
 }
 
+void Runtime::applicationPause(bool paused) {
+    std::vector<ObjectRef> roots;
+    for (auto& root : roots_)
+        roots.emplace_back(root.get());
+    for (ObjectRef& root : roots)
+        if (GameObject* o = root.get()) broadcastMessage(*o, "OnApplicationPause", Value(paused));
+}
+
 bool Runtime::callOperation(Component& component, std::string_view name, const Value& arg) {
     const OpDesc* op = component.desc_->op(name);
     if (!op) {

@@ -27,7 +27,8 @@ struct RaceRules : LevelFixture {
         return c;
     }
     void enter(Collider& c) {
-        for (auto& comp : bike->components()) comp->onTriggerEnter(c);
+        for (auto& comp : bike->components())
+            comp->onTriggerEnter(c);
     }
     GameObject& canvasPanel(const char* name) { return *rt->findPath(std::string("Canvas/") + name); }
 };
@@ -54,9 +55,10 @@ TEST_F(RaceRules, TrainAndTrafficFailOnlyWhereTheyAreFatal) {
         bool completePanel;
         bool fails;
     } cases[] = {
-        {"level2", "Train", false, true},   {"level3", "Train", false, true},  {"level4", "Train", false, false},
-        {"level2", "Traffic", false, true}, {"level3", "Traffic", false, false},
-        {"level2", "Traffic", true, false}, {"level2", "Train", true, true},
+        {"level2", "Train", false, true},    {"level3", "Train", false, true},
+        {"level4", "Train", false, false},   {"level2", "Traffic", false, true},
+        {"level3", "Traffic", false, false}, {"level2", "Traffic", true, false},
+        {"level2", "Train", true, true},
     };
     for (const auto& c : cases) {
         scene = c.scene;
@@ -114,6 +116,32 @@ TEST_F(RaceRules, AnEarlierFinishDoesNotFlyTheNextLevelsCamera) {
     start();
     frames(1);
     EXPECT_FALSE(cam::cam1Position);
+}
+
+TEST_F(RaceRules, GoingToTheBackgroundPausesTheRaceAndItStaysPausedOnTheWayBack) {
+    start();
+    frames(2);
+    rt->applicationPause(true);
+    EXPECT_TRUE(canvasPanel("pause_pnl").showing());
+    EXPECT_FALSE(canvasPanel("game_pnl").showing());
+    EXPECT_EQ(rt->timeScale(), 0);
+    rt->applicationPause(false);
+    frames(30);
+    EXPECT_TRUE(canvasPanel("pause_pnl").showing()) << "the player resumes, not the window";
+    EXPECT_EQ(rt->timeScale(), 0);
+}
+
+TEST_F(RaceRules, GoingToTheBackgroundAfterTheFinishLeavesTheEndAsItIs) {
+    Place::position = 1;
+    start();
+    frames(1);
+    gameplay_manger::timer = 30;
+    enter(volume("Finish"));
+    frames(200);
+    ASSERT_TRUE(canvasPanel("complete_pnl").showing());
+    rt->applicationPause(true);
+    EXPECT_FALSE(canvasPanel("pause_pnl").showing());
+    EXPECT_FLOAT_EQ(rt->timeScale(), 0.0002f);
 }
 
 TEST_F(RaceRules, LapReadoutsAddUpOncePerLap) {
@@ -208,9 +236,9 @@ TEST_F(RaceRules, TheFinishDecisionByPlaceAndScene) {
         bool completes;
         const char* status; // key written, or nullptr
     } cases[] = {
-        {"level1", 1, true, "level1Status"},  {"level20", 1, true, "level20Status"},
-        {"level4", 2, true, "level4Status"},  {"level6", 2, false, nullptr},
-        {"level9", 2, false, nullptr},        {"level3", 4, false, nullptr},
+        {"level1", 1, true, "level1Status"}, {"level20", 1, true, "level20Status"},
+        {"level4", 2, true, "level4Status"}, {"level6", 2, false, nullptr},
+        {"level9", 2, false, nullptr},       {"level3", 4, false, nullptr},
         {"sandbox", 1, true, nullptr},
     };
     for (const auto& c : cases) {
@@ -275,7 +303,8 @@ TEST_F(RaceRules, Level5CompletesOnTheThirdCountedDrop) {
         int position;
         const char* text; // what the counter shows afterwards
         bool complete;
-    } steps[] = {{6, "", false}, {5, "", false}, {4, "1", false}, {3, "2", true}, {4, "2", true}, {3, "3", true}};
+    } steps[] = {{6, "", false}, {5, "", false}, {4, "1", false},
+                 {3, "2", true}, {4, "2", true}, {3, "3", true}};
     for (const auto& s : steps) {
         Place::position = s.position;
         frames(1);
