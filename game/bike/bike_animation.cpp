@@ -23,6 +23,7 @@ constexpr float kCrashSpeed = 50.0f; // shown speed above which a probe hit thro
 constexpr std::array<std::string_view, 13> kRideThroughTags = {
     "2ndLap",        "1stLap",       "3rdLap", "6th_Lvl_Lap1", "6th_Lvl_Lap2", "new Ramp", "RampCollider",
     "RampCollider1", "tunnleCamera", "Finish", "signal",       "SlowerSpeed",  "ground"};
+constexpr float kFloorNormal = 0.7f; // a hit face tilted less than about 45° is a floor
 constexpr float kResetForce = 10000; // N upwards for one step as the bike is stood up
 constexpr float kHitCountDelay = 3;  // s before hit_true after a hit
 
@@ -134,9 +135,10 @@ bool BikeAnimation::probe() const {
     const std::string& tag = hit->gameObject->tag();
     if (std::find(kRideThroughTags.begin(), kRideThroughTags.end(), tag) != kRideThroughTags.end())
         return false;
-    // The surfaces the bike rides on (its hitGround tags: the road as well as the ground) are ground too.
+    // The surfaces the bike rides on (its hitGround tags) are ground too where they face up like a floor;
+    // a road's rail or wall shares the road's tag but faces the bike.
     for (const HitGround& surface : control->bikeSetting.hitGround)
-        if (surface.tag == tag) return false;
+        if (surface.tag == tag && hit->normal.y > kFloorNormal) return false;
     return true;
 }
 

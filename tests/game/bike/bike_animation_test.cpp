@@ -138,8 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TagCase{"RampCollider1", false, false, false},
                       TagCase{"tunnleCamera", true, false, false}, TagCase{"Finish", true, false, false},
                       TagCase{"signal", true, true, false}, TagCase{"SlowerSpeed", true, false, false},
-                      TagCase{"ground", false, false, false}, TagCase{"street", false, false, false},
+                      TagCase{"ground", false, false, false}, TagCase{"street", false, false, true},
                       TagCase{"Coin", true, false, false}, TagCase{"checkpoint", true, false, false}));
+
+TEST_F(RiderRig, ARoadRisingAheadIsRiddenOnItsRailIsNot) {
+    // The road's tag ("street" above is a rail: it faces the bike), here facing up at 30°: a hill.
+    GameObject& hill = obstacle(0.5f, "street");
+    hill.setRotation(hill.rotation() * quatFromEuler({-30, 0, 0}));
+    steps(1);
+    const GameObject& from = *anim->eventPoint;
+    const auto hit = physics->raycast(from.position(), from.forward(), 1.0f);
+    ASSERT_TRUE(hit && hit->gameObject == &hill);
+    EXPECT_GT(hit->normal.y, 0.8f);
+    riderFrame(90);
+    EXPECT_FALSE(b->crash);
+}
 
 TEST_F(RiderRig, NeverCrashesIntoItsOwnBike) {
     GameObject& part = rt->createObject("Bumper", &b->gameObject());
