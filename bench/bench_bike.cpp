@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_classes.h"
 #include "engine/physics/physics_service.h"
+#include "engine/render/render_classes.h"
 #include "engine/ui/ui_classes.h"
 #include "game/bike/bike_animation.h"
 #include "game/bike/bike_classes.h"
@@ -28,6 +29,7 @@ BikeControl& ridingBike(Runtime& rt) {
     registerPhysicsClasses();
     registerAudioClasses();
     registerUiClasses();
+    registerRenderClasses(); // brake lights, dust and flames; the meshes are left out
     registerBikeClasses();
     InputService& input = rt.addService(std::make_unique<InputService>());
     rt.addService(std::make_unique<PhysicsService>());

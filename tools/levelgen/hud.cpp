@@ -102,6 +102,12 @@ J gamePanel(const HudOptions& o) {
     addChild(g, widget("View",
                        {rect(1, 1, 1, 1, -120, -20, 80, 80), image("ring", "#ffffffa0"),
                         clickButton(J::array({binding(o.camera, "CameraSwitch", nullptr, "BikeCamera")}))}));
+    // The siren, shown by the chase camera while the bike has police lights.
+    J police = widget(
+        "Police", {rect(1, 1, 1, 1, -220, -20, 80, 80), image("ring", "#4a8cffe0"),
+                   clickButton(J::array({binding(o.camera, "PoliceLightSwitch", nullptr, "BikeCamera")}))});
+    police["active"] = false;
+    addChild(g, police);
 
     if (o.level == 4) {
         // Three crashes fail this level: the health under the time shows how many are left.

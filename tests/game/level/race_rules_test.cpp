@@ -329,6 +329,7 @@ TEST_F(RaceRules, CheckpointsKeepTheLastOneEnteredAndTheRevivalPutsTheBikeThere)
     log::Capture cap;
     Collider& first = volume("checkpoint", "CP1");
     first.gameObject().setPosition({0, 0, 100});
+    first.gameObject().setEulerAngles({0, 30, 0}); // a revival must take the checkpoint's heading too
     Collider& second = volume("checkpoint", "CP2");
     second.gameObject().setPosition({0, 0, 200});
     second.gameObject().setEulerAngles({0, 90, 0});
@@ -338,7 +339,10 @@ TEST_F(RaceRules, CheckpointsKeepTheLastOneEnteredAndTheRevivalPutsTheBikeThere)
     EXPECT_EQ(cap.count("Check Point Collect"), 2);
     EXPECT_EQ(CheckpointController::Pos, Vec3(0, 0, 100));
     enter(first); // hidden now: a second pass collects nothing in a real ride, and the pose stays
+    const Quat heading = first.gameObject().rotation(); // the reload below takes the volume away
     gm->Restartfromfail();
     frames(2);
     EXPECT_NEAR(bike->position().z, 100, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(bike->rotation(), heading)), 1, 1e-5f);
+    EXPECT_LT(std::abs(glm::dot(bike->rotation(), Quat(1, 0, 0, 0))), 0.99f);
 }
