@@ -9,6 +9,7 @@
 #include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/bike/police_lights.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 
 #include <algorithm>
