@@ -121,10 +121,13 @@ bool BikeAnimation::probe() const {
     float left = kProbeLength;
     std::optional<RaycastHit> hit;
     // Volumes that lie still on the track (checkpoints, coins, boosters, markers) are ridden through: the
-    // ray goes on past them. What moves on a body (traffic, trains, opponents) is hit, volume or not.
+    // ray goes on past them. What moves on a body (traffic, trains) is hit, volume or not.
     for (int passes = 0; passes < 4; ++passes) {
         hit = physics->raycast(origin, dir, left, physics::kAllLayers, true, bikeRigidbody.get());
-        if (!hit || !hit->collider->isTrigger() || hit->rigidbody) break;
+        if (!hit || !hit->collider->isTrigger()) break;
+        // The other racers are volumes moved along their paths, with nothing solid to hit: passed through.
+        const bool racer = hit->gameObject->compareTag("enemy") || hit->gameObject->compareTag("MyPlayer");
+        if (hit->rigidbody && !racer) break;
         origin = hit->point + dir * 0.02f;
         left -= hit->distance + 0.02f;
         hit.reset();

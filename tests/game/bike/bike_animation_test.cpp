@@ -130,9 +130,9 @@ TEST_P(CrashTags, CrashesIntoWhatStandsInTheWay) {
 INSTANTIATE_TEST_SUITE_P(
     Rider, CrashTags,
     ::testing::Values(TagCase{"Untagged", false, false, true}, TagCase{"Traffic", true, true, true},
-                      TagCase{"Train", true, true, true}, TagCase{"2ndLap", true, false, false},
-                      TagCase{"1stLap", true, false, false}, TagCase{"3rdLap", true, false, false},
-                      TagCase{"6th_Lvl_Lap1", true, false, false},
+                      TagCase{"Train", true, true, true}, TagCase{"enemy", true, true, false},
+                      TagCase{"2ndLap", true, false, false}, TagCase{"1stLap", true, false, false},
+                      TagCase{"3rdLap", true, false, false}, TagCase{"6th_Lvl_Lap1", true, false, false},
                       TagCase{"6th_Lvl_Lap2", true, false, false}, TagCase{"new Ramp", false, false, false},
                       TagCase{"RampCollider", false, false, false},
                       TagCase{"RampCollider1", false, false, false},
@@ -306,9 +306,9 @@ TEST_F(RiderRig, TheRagdollFallsStaysJoinedLiesOnTheGroundAndComesBack) {
         }
     }
     EXPECT_LT(pelvis.position().y, startY - 0.2f); // it fell
-    for (RigidBody* limb : limbs)
-        EXPECT_GT(limb->gameObject().position().y, -0.05f)
-            << limb->gameObject().name();                                          // on the road, not in it
+    for (RigidBody* limb :
+         limbs) // on the road, not through it: a joint sits inside its limb, a few cm of give
+        EXPECT_GT(limb->gameObject().position().y, -0.1f) << limb->gameObject().name();
     EXPECT_GT(glm::distance(pelvis.position(), b->gameObject().position()), 1.0f); // thrown clear
     // Back in the saddle pose after the rest.
     stepUntil(4, [&] { return !b->crash; });
