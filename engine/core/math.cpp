@@ -98,6 +98,20 @@ Quat angleAxis(float degrees, const Vec3& axis) {
     return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
 }
 
+Quat fromToRotation(const Vec3& fromIn, const Vec3& toIn) {
+    const float lf = glm::length(fromIn), lt = glm::length(toIn);
+    if (lf < 1e-6f || lt < 1e-6f) return Quat(1, 0, 0, 0);
+    const Vec3 from = fromIn / lf, to = toIn / lt;
+    const float d = glm::dot(from, to);
+    if (d < -0.9999f) {
+        // Opposite: half a turn about any axis across them.
+        Vec3 axis = glm::cross(Vec3(1, 0, 0), from);
+        if (glm::length(axis) < 1e-3f) axis = glm::cross(Vec3(0, 1, 0), from);
+        return glm::angleAxis(kPi, glm::normalize(axis));
+    }
+    return glm::normalize(Quat(1.0f + d, glm::cross(from, to)));
+}
+
 Quat quatFromEuler(const Vec3& e) {
     return angleAxis(e.y, Vec3(0, 1, 0)) * angleAxis(e.x, Vec3(1, 0, 0)) * angleAxis(e.z, Vec3(0, 0, 1));
 }

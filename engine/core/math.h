@@ -53,6 +53,9 @@ Quat quatFromEuler(const Vec3& eulerDegrees);
 Vec3 eulerFromQuat(const Quat& q);
 // Rotation about an axis by degrees (clockwise seen from the axis's positive end).
 Quat angleAxis(float degrees, const Vec3& axis);
+// The shortest rotation taking direction from onto direction to (any non-zero lengths; identity when either
+// is zero).
+Quat fromToRotation(const Vec3& from, const Vec3& to);
 // Rotation whose forward (+z) looks along forward with up as near to up as it can.
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/class_desc.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -15,6 +16,7 @@ void registerPhysicsClasses() {
     r.add(CapsuleCollider::describe());
     r.add(MeshCollider::describe());
     r.add(WheelCollider::describe());
+    r.add(Joint::describe());
 }
 
 } // namespace tg

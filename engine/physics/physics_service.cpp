@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -329,6 +330,59 @@ void PhysicsService::wheelDestroyed(WheelCollider& w) {
     if (w.listed_) unlist(wheels_, w), w.listed_ = false;
 }
 
+void PhysicsService::jointEnabled(Joint& j) {
+    j.live_ = true;
+    if (!j.listed_) joints_.push_back(&j), j.listed_ = true;
+}
+
+void PhysicsService::jointDisabled(Joint& j) {
+    j.live_ = false;
+    world_.destroyJoint(j.handle_);
+    j.handle_ = {};
+    if (j.listed_) unlist(joints_, j), j.listed_ = false;
+}
+
+void PhysicsService::jointDestroyed(Joint& j) {
+    jointDisabled(j);
+}
+
+void PhysicsService::syncJoints() {
+    for (Joint* j : joints_) {
+        const RigidBody* own = liveBody(j->gameObject());
+        const RigidBody* other = j->connectedBody.get();
+        if (!own || !other || !other->hasBody() || own == other) continue;
+        if (world_.alive(j->handle_) && j->madeA_ == other->handle_ && j->madeB_ == own->handle_) continue;
+        world_.destroyJoint(j->handle_);
+        const physics::Pose poseA = world_.pose(other->handle_), poseB = world_.pose(own->handle_);
+        // The joint's frame on this body: at the anchor, its x along the axis.
+        physics::Pose frameB;
+        frameB.position = j->anchor;
+        frameB.rotation =
+            fromToRotation(Vec3(1, 0, 0), glm::length(j->axis) > 1e-6f ? j->axis : Vec3(0, -1, 0));
+        if (!j->restKnown_) {
+            // At rest the two frames coincide in the world.
+            const Quat invA = glm::inverse(poseA.rotation);
+            j->restA_.position = invA * (poseB.position + poseB.rotation * frameB.position - poseA.position);
+            j->restA_.rotation = invA * poseB.rotation * frameB.rotation;
+            j->restKnown_ = true;
+        }
+        physics::JointSettings s;
+        s.type = j->kind;
+        s.a = other->handle_;
+        s.b = own->handle_;
+        s.frameA = j->restA_;
+        s.frameB = frameB;
+        s.swingSpan1 = j->swingSpan1;
+        s.swingSpan2 = j->swingSpan2;
+        s.twistSpan = j->twistSpan;
+        s.lowAngle = j->lowAngle;
+        s.highAngle = j->highAngle;
+        j->handle_ = world_.createJoint(s);
+        j->madeA_ = other->handle_;
+        j->madeB_ = own->handle_;
+    }
+}
+
 void PhysicsService::attachWheel(WheelCollider& w) {
     const Placement p = place(w.gameObject(), w.center, kIdentity);
     if (!(p.body && p.body == w.body_ && world_.alive(w.handle_))) {
@@ -389,6 +443,7 @@ void PhysicsService::physicsStep(Runtime&, float stepSeconds) {
         if (c.syncedUnmoved_) object.localToWorld();
     }
     syncWheels();
+    syncJoints();
     world_.step(stepSeconds);
     ++stepCount_;
     writeBack();

@@ -32,6 +32,7 @@
 namespace tg {
 
 class Collider;
+class Joint;
 class RigidBody;
 class Runtime;
 class WheelCollider;
@@ -99,6 +100,9 @@ public:
     void wheelDestroyed(WheelCollider& wheel);
     // Puts the wheel on the body it now belongs to (or none).
     void attachWheel(WheelCollider& wheel);
+    void jointEnabled(Joint& joint);
+    void jointDisabled(Joint& joint);
+    void jointDestroyed(Joint& joint);
 
 private:
     // What a world collider's user data names: kept one step past the collider's removal, so the exits
@@ -120,6 +124,8 @@ private:
     void syncCollider(Collider& collider, bool shapeChanged = false);
     void syncWheel(WheelCollider& wheel, const Placement& placement);
     void syncWheels();
+    // Makes the joints whose bodies are both in the world and are not joined yet (or were made anew).
+    void syncJoints();
     void syncBodies();
     void writeBack();
     void deliverEvents();
@@ -134,6 +140,7 @@ private:
     std::unordered_map<const GameObject*, RigidBody*> bodyByObject_;
     std::vector<Collider*> colliders_;   // colliders that hold a world collider (shown or not)
     std::vector<WheelCollider*> wheels_; // wheels that showed and are not destroyed
+    std::vector<Joint*> joints_;         // joints enabled on showing objects
     // Scratch kept between steps.
     std::vector<physics::TriggerEvent> triggerExits_, triggerEnters_;
     std::vector<physics::CollisionEvent> collisionEnters_;

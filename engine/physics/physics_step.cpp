@@ -352,6 +352,7 @@ void World::step(float dt) {
         }
         w.integrateForces(b, dt);
     }
+    w.refreshJointFrames();
     for (BodyRecord& b : bodies)
         if (b.alive && !b.wheels.empty()) w.stepWheels(b, dt);
     for (BodyRecord& b : bodies) {

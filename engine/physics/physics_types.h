@@ -20,9 +20,11 @@ template <typename Tag> struct Handle {
 struct BodyTag;
 struct ColliderTag;
 struct WheelTag;
+struct JointTag;
 using BodyHandle = Handle<BodyTag>;
 using ColliderHandle = Handle<ColliderTag>;
 using WheelHandle = Handle<WheelTag>;
+using JointHandle = Handle<JointTag>;
 
 // Position (m) and rotation of a body's origin, or of a collider relative to its body.
 struct Pose {

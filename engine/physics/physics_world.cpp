@@ -123,6 +123,7 @@ World::Impl::Impl(const WorldSettings& s) : settings(s) {
 
 World::Impl::~Impl() {
     // Bullet objects must leave the world before the world goes.
+    removeAllJoints();
     for (uint32_t i = 0; i < colliders.items.size(); ++i)
         if (colliders.items[i].alive) detachCollider(i);
     for (uint32_t i = 0; i < bodies.items.size(); ++i)
@@ -251,6 +252,7 @@ void World::destroyBody(BodyHandle h) {
     std::vector<uint32_t> wheels = b->wheels;
     for (uint32_t w : wheels)
         destroyWheel(impl_->wheels.handle<WheelHandle>(w));
+    impl_->destroyJointsOf(h.index);
     impl_->removeBodyFromWorld(h.index);
     impl_->bodies.release(h.index);
 }

@@ -132,6 +132,26 @@ struct RayHit {
     uint64_t userData = 0; // the collider's
 };
 
+enum class JointType {
+    ConeTwist, // a ball joint whose swing stays inside a cone and whose twist about the axis is limited
+    Hinge,     // turns about one axis only, between two angles
+};
+
+// Two bodies held together at one point (a ragdoll's shoulder, knee). The bodies linked by a joint never
+// collide with each other.
+struct JointSettings {
+    JointType type = JointType::ConeTwist;
+    BodyHandle a, b; // b hangs from a
+    // The joint's frame relative to each body's origin: its origin is the pivot, its x axis the twist axis
+    // (cone-twist) or the hinge axis. The two frames coincide when the joint is at rest.
+    Pose frameA, frameB;
+    float swingSpan1 = 45; // degrees the axis may swing about the frame's y
+    float swingSpan2 = 45; // degrees the axis may swing about the frame's z
+    float twistSpan = 30;  // degrees of twist about the axis, either way
+    float lowAngle = -45;  // hinge: degrees about the axis, from rest
+    float highAngle = 45;
+};
+
 struct WorldSettings {
     Vec3 gravity{0.0f, -9.81f, 0.0f}; // m/s²
     int solverIterations = 10;        // Bullet's contact solver; more is stiffer stacks, slower steps
@@ -256,6 +276,17 @@ public:
     bool groundHit(WheelHandle wheel, WheelHit& hit) const;
     // Wheel centre in world space after the last step (for drawing the wheel and its axle).
     Vec3 wheelCentre(WheelHandle wheel) const;
+
+    // --- Joints -------------------------------------------------------------------------------------
+    // Nothing (an empty handle) when either body is dead or they are the same. A joint goes when either body
+    // does. Trap: the frames are kept relative to the bodies' origins, so moving a centre of mass is fine.
+    JointHandle createJoint(const JointSettings& settings);
+    void destroyJoint(JointHandle joint);
+    bool alive(JointHandle joint) const;
+    int jointCount() const;
+
+    // Two bodies that pass through each other (a rider and their own bike); false makes them collide again.
+    void setIgnoreCollision(BodyHandle a, BodyHandle b, bool ignore);
 
     // --- Ray casts ----------------------------------------------------------------------------------
     // Nearest hit along the ray, or nothing.

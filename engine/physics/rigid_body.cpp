@@ -157,6 +157,10 @@ void RigidBody::setKinematic(bool on) {
     if (hasBody()) world()->setKinematic(handle_, on);
 }
 
+void RigidBody::ignoreCollision(const RigidBody& other, bool ignore) {
+    if (hasBody() && other.hasBody()) world()->setIgnoreCollision(handle_, other.handle_, ignore);
+}
+
 void RigidBody::setConstraints(uint32_t constraintBits) {
     constraints_.bits = constraintBits & physics::kFreezeAll;
     if (hasBody()) world()->setConstraints(handle_, constraints_.bits);

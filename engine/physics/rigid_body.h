@@ -93,6 +93,10 @@ public:
     Vec3 position() const;
     Quat rotation() const;
 
+    // This body and other pass through each other (a rider and their own bike), or collide again; it holds
+    // until either body is made anew (its object hidden and shown). Nothing while either is hidden.
+    void ignoreCollision(const RigidBody& other, bool ignore = true);
+
     void wakeUp();
     bool isSleeping() const;
 

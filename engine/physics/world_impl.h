@@ -108,6 +108,14 @@ struct WheelRecord {
     WheelState state;
 };
 
+struct JointRecord {
+    uint32_t generation = 1;
+    bool alive = false;
+    JointSettings settings;
+    std::unique_ptr<btTypedConstraint> constraint;
+    Vec3 centreA{0.0f}, centreB{0.0f}; // the bodies' centres of mass its Bullet frames were built on
+};
+
 // An overlap or contact pair as remembered from one step to the next.
 struct PairRecord {
     ColliderHandle lo, hi;
@@ -172,6 +180,7 @@ struct World::Impl {
     Slots<BodyRecord> bodies;
     Slots<ColliderRecord> colliders;
     Slots<WheelRecord> wheels;
+    Slots<JointRecord> joints;
 
     std::vector<PairRecord> triggerPairs, contactPairs; // touching after the last step, sorted
     std::vector<TriggerEvent> triggerEnters, triggerExits;
@@ -209,6 +218,12 @@ struct World::Impl {
     btTransform colliderWorldTransform(const ColliderRecord& c) const;
     void syncBodyTriggers(const BodyRecord& b);
     int resolveCollider(const btCollisionObject* object, int childIndex) const;
+
+    // Joints (physics_joints.cpp).
+    void destroyJointsOf(uint32_t body);
+    // Builds the Bullet frames anew where a body's centre of mass moved since.
+    void refreshJointFrames();
+    void removeAllJoints();
 
     // Stepping (physics_step.cpp).
     void integrateForces(BodyRecord& b, float dt);

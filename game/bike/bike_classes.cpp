@@ -1,6 +1,8 @@
 #include "game/bike/bike_classes.h"
 
+#include "engine/anim/anim_classes.h"
 #include "engine/core/class_desc.h"
+#include "game/bike/bike_animation.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_control.h"
 #include "game/bike/police_lights.h"
@@ -9,8 +11,10 @@
 namespace tg::game {
 
 void registerBikeClasses() {
+    registerAnimClasses();
     auto& r = ClassRegistry::global();
     r.add(BikeControl::describe());
+    r.add(BikeAnimation::describe());
     r.add(BikeCamera::describe());
     r.add(BikeSwitch::describe());
     r.add(RearLookAt::describe());

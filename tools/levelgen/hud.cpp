@@ -112,6 +112,16 @@ J gamePanel(const HudOptions& o) {
     police["active"] = false;
     addChild(g, police);
 
+    if (o.level == 4) {
+        // Three crashes fail this level: the health under the time shows how many are left.
+        J health = widget("Health", {rect(0.5f, 1, 0.5f, 1, -40, -88, 260, 24), image("", "#00000080")});
+        J fillImage = image("", "#e8402c");
+        fillImage["fillMethod"] = "horizontal";
+        addChild(health, widget("Fill", {rect(0, 0.5f, 0, 0.5f, 0, 0, 260, 24), fillImage}));
+        addChild(health, widget("Value", {rect(1, 0.5f, 0, 0.5f, 12, 0, 100, 32), text("100%", 28, "left")}));
+        addChild(g, health);
+    }
+
     // Speed and gear on a dial, the needle turned by the chase camera.
     J speedo = widget("Speedometer", {rect(0.5f, 0, 0.5f, 0, 0, 20, 220, 220), image("dial", "#ffffffc0")});
     addChild(speedo, widget("Needle", {rect(0.5f, 0.5f, 0.5f, 0, 0, 0, 14, 92), image("needle", "#ff4a3a")}));

@@ -28,6 +28,9 @@ inline const char* kBoostBar = "Canvas/game_pnl/Boost meter/Fill";
 inline const char* kBoostHint = "Canvas/game_pnl/Boost hint";
 inline const char* kLean = "Canvas/game_pnl/Lean";
 inline const char* kPolice = "Canvas/game_pnl/Police";
+// Level 4 only: the rider's health, lowered by each crash.
+inline const char* kHealthBar = "Canvas/game_pnl/Health/Fill";
+inline const char* kHealthValue = "Canvas/game_pnl/Health/Value";
 } // namespace hud
 
 } // namespace tg::levelgen

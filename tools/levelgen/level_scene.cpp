@@ -310,6 +310,10 @@ J playerBike(const LevelBuild& b) {
     addComponent(bike, J{{"type", "CheckpointController"}});
     addComponent(bike, J{{"type", "playerScript"}, {"destination", kDestination}});
     addComponent(bike, J{{"type", "BikeControl"}, {"Touch", hud::kLean}, {"activeControl", true}});
+    if (b.level.number == 4)
+        addComponent(bike, J{{"type", "BikeAnimation"},
+                             {"Health_bar", hud::kHealthBar},
+                             {"health_value", hud::kHealthValue}});
     if (b.level.number == 5) {
         // The racer the knockout gates count: a trigger on the bike with its own tag.
         J racer = object("Racer");

@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "tests/engine/physics/world_support.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +8,9 @@
 
 using namespace tg;
 using namespace tg::physics;
+using namespace tg::physics::testing;
 
 namespace {
-
-constexpr float kDt = 0.02f;
-
-ColliderSettings box(const Vec3& size, const Vec3& at = Vec3(0.0f)) {
-    ColliderSettings c;
-    c.shape = ShapeType::Box;
-    c.size = size;
-    c.localPose.position = at;
-    return c;
-}
 
 BodySettings bodyAt(const Vec3& position, float mass = 1.0f) {
     BodySettings b;

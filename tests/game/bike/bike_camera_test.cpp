@@ -4,6 +4,7 @@
 
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_controls.h"
+#include "game/bike/bike_animation.h"
 #include "game/bike/police_lights.h"
 #include "game/hooks.h"
 #include "game/progress/progress.h"
@@ -173,6 +174,11 @@ TEST_F(BikeCameraRig, AfterACrashItLooksAtTheRiderFromWhereItStands) {
     camera(2);
     steps(30);
     const Vec3 at = cam->gameObject().position();
+    // The rider lies where the test puts it: no rider animation to put it back or pose it.
+    auto* rider = followed().gameObject().getComponent<BikeAnimation>();
+    ASSERT_NE(rider, nullptr);
+    rider->setEnabled(false);
+    rider->animator->setEnabled(false);
     followed().crash = true;
     followed().bikeSetting.bikerMan->setLocalPosition({3, 0.5f, 2}); // where the rider fell
     steps(1);

@@ -12,8 +12,8 @@
 
 namespace tg::game::testing {
 
-// Copies content/prefabs/bike_*.json and bike_controls.json without their MeshRenderer components into a
-// scratch content root (once per run) and returns it.
+// Copies content/prefabs/bike_*.json, bike_controls.json and rider.json without their MeshRenderer components
+// into a scratch content root (once per run) and returns it.
 inline std::filesystem::path bikeContentRoot() {
     namespace fs = std::filesystem;
     static const fs::path root = [] {
@@ -30,7 +30,7 @@ inline std::filesystem::path bikeContentRoot() {
                 for (auto& child : o["children"])
                     strip(child);
         };
-        for (const char* name : {"bike_1", "bike_2", "bike_3", "bike_controls"}) {
+        for (const char* name : {"bike_1", "bike_2", "bike_3", "bike_controls", "rider"}) {
             std::ifstream in(fs::path(TWISTGRIP_CONTENT_DIR) / "prefabs" / (std::string(name) + ".json"));
             nlohmann::json doc = nlohmann::json::parse(in);
             strip(doc["object"]);
