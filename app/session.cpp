@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/ad_gate.h"
 #include "app/autopilot_run.h"
 #include "app/window_run.h"
 #include "engine/audio/audio_classes.h"
@@ -114,6 +115,9 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     rt.addService(std::make_unique<PhysicsService>());
     s->ads_ = &rt.addService(std::make_unique<AdsService>(
         loadAdSettings(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "ads.json")));
+    // Every press, a person's or a replay's, meets the ads first; after the ads' tick, for the clock hold.
+    auto& route = rt.addService(std::make_unique<PressRoute>(rt, s->input_->state(), *s->ui_, *s->ads_));
+    s->input_->setRoute([&route](const InputEvent& e, std::vector<InputEvent>& out) { route.route(e, out); });
     rt.addService(std::make_unique<game::StorePagesService>(
         game::loadStorePages(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "store.json")));
     if (backends.windowed)
