@@ -83,7 +83,8 @@ template <typename T, typename Fn> std::function<void(Component&, const Value&)>
             (static_cast<T&>(c).*fn)(static_cast<int>(valueAsFloat(v)));
         };
     } else {
-        static_assert(std::is_invocable_v<Fn, T&, bool>, "operations take nothing, a Value, a float, an int or a bool");
+        static_assert(std::is_invocable_v<Fn, T&, bool>,
+                      "operations take nothing, a Value, a float, an int or a bool");
         return [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(valueAsFloat(v) != 0.0f); };
     }
 }
@@ -107,8 +108,33 @@ public:
     // An editor field; its default is the member's initial value.
     template <typename F> ClassBuilder& field(std::string name, F T::*member) {
         desc_.fields.push_back(makeField<F>(
-            std::move(name), [member](void* b) { return &(static_cast<T*>(static_cast<Component*>(b))->*member); },
+            std::move(name),
+            [member](void* b) { return &(static_cast<T*>(static_cast<Component*>(b))->*member); },
             sample().*member));
+        return *this;
+    }
+    // Every field of a settings record the component holds, under the record's own names and at the top
+    // level of the component in files, so the record's list is the only one.
+    template <DescribedRecord S> ClassBuilder& fields(S T::*member) {
+        const S& defaults = sample().*member;
+        for (const FieldDesc& f : recordFields<S>()) {
+            FieldDesc d = f;
+            d.defaultValue = f.get(&defaults);
+            d.get = [member, get = f.get](const void* b) {
+                return get(&(static_cast<const T*>(static_cast<const Component*>(b))->*member));
+            };
+            d.set = [member, set = f.set](void* b, const Json& j, const LoadContext& c, std::string& e) {
+                return set(&(static_cast<T*>(static_cast<Component*>(b))->*member), j, c, e);
+            };
+            d.address = [member, address = f.address](const void* b) {
+                return address(&(static_cast<const T*>(static_cast<const Component*>(b))->*member));
+            };
+            if (f.element)
+                d.element = [member, element = f.element](const void* b, const void* p) {
+                    return element(&(static_cast<const T*>(static_cast<const Component*>(b))->*member), p);
+                };
+            desc_.fields.push_back(std::move(d));
+        }
         return *this;
     }
     template <typename Fn> ClassBuilder& op(std::string name, Fn fn) {
@@ -116,7 +142,8 @@ public:
         return *this;
     }
     ClassBuilder& routine(std::string name, Routine (T::*fn)()) {
-        desc_.routines.push_back({std::move(name), [fn](Component& c) { return (static_cast<T&>(c).*fn)(); }});
+        desc_.routines.push_back(
+            {std::move(name), [fn](Component& c) { return (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     template <typename Fn> ClassBuilder& message(std::string name, Fn fn) {
@@ -135,7 +162,8 @@ public:
 private:
     T& sample() {
         if constexpr (std::is_abstract_v<T>) {
-            static_assert(!std::is_abstract_v<T>, "abstract component classes describe no fields of their own");
+            static_assert(!std::is_abstract_v<T>,
+                          "abstract component classes describe no fields of their own");
         } else {
             if (!sample_) sample_ = std::make_unique<T>();
             return *sample_;

@@ -104,8 +104,25 @@ bool readFields(const std::vector<FieldDesc>& fields, void* base, const Json& ob
 
 Json writeFields(const std::vector<FieldDesc>& fields, const void* base) {
     Json out = Json::object();
-    for (const auto& f : fields) out[f.name] = f.get(base);
+    for (const auto& f : fields)
+        out[f.name] = f.get(base);
     return out;
+}
+
+std::string fieldNameAt(const std::vector<FieldDesc>& fields, const void* base, const void* member) {
+    for (const auto& f : fields) {
+        const void* at = f.address(base);
+        if (f.record) {
+            std::string inner = fieldNameAt(f.record(), at, member);
+            if (!inner.empty()) return f.name + "." + inner;
+        }
+        if (at == member) return f.name;
+        if (f.element) {
+            long i = f.element(base, member);
+            if (i >= 0) return f.name + "[" + std::to_string(i) + "]";
+        }
+    }
+    return {};
 }
 
 } // namespace tg

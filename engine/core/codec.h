@@ -33,10 +33,14 @@ template <typename T> struct Codec;
 template <typename S> class RecordBuilder;
 
 template <typename T>
-concept DescribedRecord = requires(RecordBuilder<T>& b) { T::describe(b); };
+concept DescribedRecord = requires(RecordBuilder<T>& b) {
+    T::describe(b);
+};
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::names;
+};
 
 // One field of a component or a record: name, type name, default, and its accessors on an untyped base.
 struct FieldDesc {
@@ -46,7 +50,20 @@ struct FieldDesc {
     std::function<Json(const void* base)> get;
     // False with a message when the value has the wrong type.
     std::function<bool(void* base, const Json& value, const LoadContext& ctx, std::string& error)> set;
+    // Where the value lives in a base: lets a field be named from a member's address.
+    std::function<const void*(const void* base)> address;
+    // A list's element index when `p` is one of its elements, else -1.
+    std::function<long(const void* base, const void* p)> element;
+    // A described record's own fields, to name a field inside it; null for other types.
+    const std::vector<FieldDesc>& (*record)() = nullptr;
 };
+
+template <DescribedRecord S> const std::vector<FieldDesc>& recordFields();
+
+namespace detail {
+template <typename T> struct IsList : std::false_type {};
+template <typename T> struct IsList<std::vector<T>> : std::true_type {};
+} // namespace detail
 
 template <> struct Codec<bool> {
     static std::string typeName() { return "bool"; }
@@ -143,8 +160,8 @@ template <typename T> struct Codec<Ref<T>> {
     static Json toJson(const Ref<T>& r) { return componentRefToJson(r.get()); }
     static bool fromJson(const Json& j, Ref<T>& r, const LoadContext& c, std::string& e) {
         Component* found = nullptr;
-        if (!readComponentRef(j, found, c, e, [](Component* k) { return dynamic_cast<T*>(k) != nullptr; },
-                              "component"))
+        if (!readComponentRef(
+                j, found, c, e, [](Component* k) { return dynamic_cast<T*>(k) != nullptr; }, "component"))
             return false;
         r = Ref<T>(dynamic_cast<T*>(found));
         return true;
@@ -155,14 +172,16 @@ template <typename T> struct Codec<std::vector<T>> {
     static std::string typeName() { return "list<" + Codec<T>::typeName() + ">"; }
     static Json toJson(const std::vector<T>& v) {
         Json out = Json::array();
-        for (const auto& x : v) out.push_back(Codec<T>::toJson(x));
+        for (const auto& x : v)
+            out.push_back(Codec<T>::toJson(x));
         return out;
     }
     static bool fromJson(const Json& j, std::vector<T>& v, const LoadContext& c, std::string& e) {
         if (!j.is_array()) return (e = "expected a list"), false;
         std::vector<T> out(j.size());
         for (size_t i = 0; i < j.size(); ++i)
-            if (!Codec<T>::fromJson(j[i], out[i], c, e)) return (e = "[" + std::to_string(i) + "]: " + e), false;
+            if (!Codec<T>::fromJson(j[i], out[i], c, e))
+                return (e = "[" + std::to_string(i) + "]: " + e), false;
         v = std::move(out);
         return true;
     }
@@ -172,14 +191,16 @@ template <typename T, size_t N> struct Codec<std::array<T, N>> {
     static std::string typeName() { return "array<" + Codec<T>::typeName() + "," + std::to_string(N) + ">"; }
     static Json toJson(const std::array<T, N>& v) {
         Json out = Json::array();
-        for (const auto& x : v) out.push_back(Codec<T>::toJson(x));
+        for (const auto& x : v)
+            out.push_back(Codec<T>::toJson(x));
         return out;
     }
     static bool fromJson(const Json& j, std::array<T, N>& v, const LoadContext& c, std::string& e) {
         if (!j.is_array() || j.size() > N)
             return (e = "expected a list of at most " + std::to_string(N)), false;
         for (size_t i = 0; i < j.size(); ++i)
-            if (!Codec<T>::fromJson(j[i], v[i], c, e)) return (e = "[" + std::to_string(i) + "]: " + e), false;
+            if (!Codec<T>::fromJson(j[i], v[i], c, e))
+                return (e = "[" + std::to_string(i) + "]: " + e), false;
         return true;
     }
 };
@@ -196,7 +217,8 @@ template <NamedEnum E> struct Codec<E> {
                 if (j.get<std::string>() == EnumNames<E>::names[i]) return (v = static_cast<E>(i)), true;
         }
         std::string all;
-        for (auto n : EnumNames<E>::names) all += std::string(all.empty() ? "" : ", ") + "\"" + std::string(n) + "\"";
+        for (auto n : EnumNames<E>::names)
+            all += std::string(all.empty() ? "" : ", ") + "\"" + std::string(n) + "\"";
         e = "expected one of " + all;
         return false;
     }
@@ -213,6 +235,16 @@ FieldDesc makeField(std::string name, std::function<F*(void*)> access, const F& 
     d.set = [access](void* base, const Json& j, const LoadContext& c, std::string& e) {
         return Codec<F>::fromJson(j, *access(base), c, e);
     };
+    d.address = [access](const void* base) -> const void* { return access(const_cast<void*>(base)); };
+    if constexpr (detail::IsList<F>::value && !std::is_same_v<F, std::vector<bool>>) {
+        d.element = [access](const void* base, const void* p) -> long {
+            const F& list = *access(const_cast<void*>(base));
+            for (size_t i = 0; i < list.size(); ++i)
+                if (static_cast<const void*>(&list[i]) == p) return static_cast<long>(i);
+            return -1;
+        };
+    }
+    if constexpr (DescribedRecord<F>) d.record = &recordFields<F>;
     return d;
 }
 
@@ -220,13 +252,16 @@ FieldDesc makeField(std::string name, std::function<F*(void*)> access, const F& 
 bool readFields(const std::vector<FieldDesc>& fields, void* base, const Json& object, const LoadContext& ctx,
                 std::string& error, std::string& fieldName);
 Json writeFields(const std::vector<FieldDesc>& fields, const void* base);
+// The dotted name of the field whose value lives at `member` inside `base` ("bikeWheels.wheels.wheelBack",
+// "bikes[2]"), the deepest one when a record starts where its first field does; empty when none does.
+std::string fieldNameAt(const std::vector<FieldDesc>& fields, const void* base, const void* member);
 
 // A settings record describes its fields once: static void describe(RecordBuilder<S>& b) { b.field(...); }
 template <typename S> class RecordBuilder {
 public:
     template <typename F> RecordBuilder& field(std::string name, F S::*member) {
-        fields_.push_back(makeField<F>(std::move(name), [member](void* b) { return &(static_cast<S*>(b)->*member); },
-                                       sample_.*member));
+        fields_.push_back(makeField<F>(
+            std::move(name), [member](void* b) { return &(static_cast<S*>(b)->*member); }, sample_.*member));
         return *this;
     }
     std::vector<FieldDesc>& fields() { return fields_; }

@@ -3,29 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads_service.h"
+#include "game/hooks.h"
 
 namespace tg::game {
-
-namespace {
-
-std::function<Component*(Runtime&)>& levelController() {
-    static std::function<Component*(Runtime&)> current;
-    return current;
-}
-
-Component* levelControllerOnBike(Runtime& runtime) {
-    GameObject* bike = runtime.findWithTag("Mypalyer");
-    if (!bike) return nullptr;
-    for (auto& c : bike->components())
-        if (c->classDesc().op("Restartfromfail")) return c.get();
-    return nullptr;
-}
-
-} // namespace
-
-void AdsManager::setLevelController(std::function<Component*(Runtime&)> current) {
-    levelController() = std::move(current);
-}
 
 AdsManager* AdsManager::Instance(Runtime& runtime) {
     if (AdsManager* m = _instance.get()) return m;
@@ -258,14 +238,8 @@ void AdsManager::ShowRewarded() {
 void AdsManager::RewardedVideoEvent(ShowResult result) {
     if (result != ShowResult::Finished) return;
     log::line("Rewarded Has Done!");
-    Runtime& rt = runtime();
-    Component* controller = levelController() ? levelController()(rt) : nullptr;
-    if (!controller) controller = levelControllerOnBike(rt);
-    if (!controller) {
+    if (!gameHooks().reviveLevel || !gameHooks().reviveLevel(runtime()))
         log::warning("AdsManager: a rewarded video finished but no level controller is running to revive");
-        return;
-    }
-    rt.callOperation(*controller, "Restartfromfail");
 }
 
 const ClassDesc& AdsManager::describe() {

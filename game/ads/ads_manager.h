@@ -51,11 +51,6 @@ public:
     // does nothing.
     static AdsManager* Instance(Runtime& runtime);
 
-    // Who answers a finished rewarded video with "Restartfromfail": the level code hands in its
-    // controller's current instance once at start-up. Unset (or empty-handed), the first component on the
-    // object tagged "Mypalyer" whose class describes "Restartfromfail" answers.
-    static void setLevelController(std::function<Component*(Runtime&)> current);
-
     void awake() override;
     void start() override;
     void onDestroy() override;

@@ -62,7 +62,7 @@ float reachable(float limit, float d, float decel) {
 float yieldTo(const RoadSpline& road, const RoadNearest& here, const RoadNearest& at,
               const AutopilotObstacle& o, float alongExtent, float acrossExtent, float acrossSpeed,
               float speed, const AutopilotSettings& s) {
-    const float band = road.width / 2 + 1.5f; // the road and a little either side
+    const float band = road.shape.width / 2 + 1.5f; // the road and a little either side
     // When it is over the road: the time window in which its extent across overlaps the band.
     float in = 0, out = 1e9f;
     if (std::abs(acrossSpeed) < 0.3f) {
@@ -110,7 +110,7 @@ Plan planAround(const RoadSpline& road, const AutopilotView& view, const RoadNea
                 const AutopilotSettings& s, float currentOffset) {
     Plan plan;
     plan.offset = 0;
-    const float half = road.width / 2;
+    const float half = road.shape.width / 2;
     const float room = std::max(0.0f, half - 1.0f); // keep the bike this far inside the edges
     const float reach = look + view.speed * s.passGap;
     float nearestAhead = 1e9f;
@@ -208,7 +208,7 @@ AutopilotCommand Autopilot::decide(const RoadSpline& road, const AutopilotView& 
     c.riding = true;
     const RoadNearest here = road.nearestPoint(view.position);
     const float speed = std::max(view.speed, 0.0f);
-    const float half = road.width / 2;
+    const float half = road.shape.width / 2;
     const bool offRoad = std::abs(here.lateral) > half + 0.5f;
 
     // The line: centre, or beside whatever is in the way; it slides over at offsetRate.

@@ -8,7 +8,7 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
-#include "game/bike/bike_seams.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 
 #include <algorithm>
@@ -74,12 +74,6 @@ const InputState* BikeCamera::input() const {
     return s ? &s->state() : nullptr;
 }
 
-void BikeCamera::missing(const char* field) {
-    if (std::find(reported_.begin(), reported_.end(), field) != reported_.end()) return;
-    reported_.emplace_back(field);
-    log::errorf("{}: BikeCamera field {} is not set; that step is skipped", gameObject().path(), field);
-}
-
 void BikeCamera::start() {
     instance = this;
     PrefsService* prefs = runtime().service<PrefsService>();
@@ -89,7 +83,10 @@ void BikeCamera::start() {
     if (choice == 3) target = Bike3;
     GameObject* followed = target.get();
     if (!followed) {
-        missing(choice >= 1 && choice <= 3 ? "Bike1/Bike2/Bike3 (the saved \"Bike\" choice)" : "target");
+        if (choice >= 1 && choice <= 3)
+            missing(choice == 1 ? Bike1 : choice == 2 ? Bike2 : Bike3, "the saved \"Bike\" choice");
+        else
+            missing(target);
         return;
     }
     bikeScript = followed->getComponent<BikeControl>();
@@ -98,7 +95,7 @@ void BikeCamera::start() {
         cameraSwitchView = bike->bikeSetting.cameraSwitchView;
         if (choice >= 1 && choice <= 3) BikerMan = bike->bikeSetting.bikerMan;
     } else {
-        missing("target (a bike with a BikeControl)");
+        missing(target, "a bike with a BikeControl");
     }
 }
 
@@ -110,7 +107,7 @@ void BikeCamera::update() {
     if (GameObject* ref = TargetRef.get()) {
         if (glm::dot(followed->forward(), ref->forward()) < 0) RestBike();
     } else {
-        missing("TargetRef");
+        missing(TargetRef);
     }
 
     bikeScript = followed->getComponent<BikeControl>();
@@ -134,7 +131,7 @@ void BikeCamera::place(GameObject& followed, float dt) {
         if (GameObject* rider = BikerMan.get())
             self.lookAt(rider->position());
         else
-            missing("BikerMan");
+            missing(BikerMan);
         return;
     }
     if (Switch == 0) {
@@ -151,7 +148,7 @@ void BikeCamera::place(GameObject& followed, float dt) {
     const size_t k = static_cast<size_t>(Switch - 1);
     GameObject* view = k < cameraSwitchView.size() ? cameraSwitchView[k].get() : nullptr;
     if (!view) {
-        missing("cameraSwitchView");
+        missing(cameraSwitchView);
         return;
     }
     self.setPosition(view->position());
@@ -173,7 +170,7 @@ void BikeCamera::RestBike() {
     if (restTime != 0) return;
     RigidBody* body = myRigidbody.get();
     if (!body) {
-        missing("myRigidbody (the followed bike's RigidBody)");
+        missing(myRigidbody, "the followed bike's RigidBody");
         return;
     }
     body->addForce(Vec3(0, kResetPush, 0));
@@ -183,9 +180,9 @@ void BikeCamera::RestBike() {
 
 void BikeCamera::PoliceLightSwitch() {
     GameObject* followed = target.get();
-    if (!followed || !bikeSeams().policeLights) return;
+    if (!followed || !gameHooks().policeLights) return;
     const int next = (PLValue + 1) % 2;
-    if (bikeSeams().policeLights(*followed, next == 1)) PLValue = next;
+    if (gameHooks().policeLights(*followed, next == 1)) PLValue = next;
 }
 
 void BikeCamera::CameraSwitch() {

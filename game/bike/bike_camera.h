@@ -7,6 +7,7 @@
 //   RearLookAt  a mirror camera that keeps turned relative to a target.
 //   BikeTouchControls  shows the on-screen pedals while the followed bike is ridden by touch or tilt.
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/ui_components.h"
@@ -81,8 +82,10 @@ public:
 private:
     void place(GameObject& followed, float dt);
     const InputState* input() const;
-    void missing(const char* field);
-    std::vector<std::string> reported_;
+    template <typename F> void missing(const F& field, std::string_view detail = {}) {
+        refs_.report(*this, field, detail);
+    }
+    MissingRefs refs_;
 };
 
 class BikeSwitch : public Component {

@@ -3,15 +3,8 @@
 #include "engine/core/class_desc.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_control.h"
-#include "game/bike/bike_seams.h"
-#include "game/level/level_seams.h"
 
 namespace tg::game {
-
-BikeSeams& bikeSeams() {
-    static BikeSeams seams;
-    return seams;
-}
 
 void registerBikeClasses() {
     auto& r = ClassRegistry::global();
@@ -20,16 +13,6 @@ void registerBikeClasses() {
     r.add(BikeSwitch::describe());
     r.add(RearLookAt::describe());
     r.add(BikeTouchControls::describe());
-}
-
-void wireBikeSeams() {
-    levelSeams().bikeShift = [] {
-        if (BikeCamera* camera = BikeCamera::instance.get()) camera->BikeShift(true);
-    };
-    levelSeams().bikeSpeed = [](GameObject& bike) -> std::optional<float> {
-        if (const BikeControl* control = bike.getComponent<BikeControl>()) return control->speed;
-        return std::nullopt;
-    };
 }
 
 } // namespace tg::game

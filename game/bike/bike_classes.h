@@ -6,8 +6,4 @@ namespace tg::game {
 // later calls do nothing).
 void registerBikeClasses();
 
-// Fills the level controller's bike seams: bikeShift (BikeShift(true) on BikeCamera::instance) and
-// bikeSpeed (BikeControl::speed of the bike on an object). Call once at start-up.
-void wireBikeSeams();
-
 } // namespace tg::game

@@ -11,6 +11,7 @@
 //   bike_drive.cpp         the physics step: gears, reverse, wheel passes, engine, torques and steering
 #include "engine/audio/audio_components.h"
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
@@ -247,9 +248,10 @@ private:
     bool deskBoost_ = false;
     InputService* inputService_ = nullptr;
     // A missing reference: one line naming it, once per field.
-    void missing(const char* field);
-
-    std::vector<std::string> reported_;
+    template <typename F> void missing(const F& field, std::string_view detail = {}) {
+        refs_.report(*this, field, detail);
+    }
+    MissingRefs refs_;
     float boostEmission_ = 0; // emission rate the boost exhaust is heading for (boostParticles applies it)
 };
 

@@ -79,12 +79,9 @@ void BikeControl::keepFinite() {
 
 float BikeControl::finiteOr(float v, float fallback, const char* field) {
     if (std::isfinite(v)) return v;
-    const std::string key = std::string("finite ") + field;
-    if (std::find(reported_.begin(), reported_.end(), key) == reported_.end()) {
-        reported_.push_back(key);
+    if (refs_.once(std::string("finite ") + field))
         log::errorf("{}: BikeControl {} was not a finite number; {} used (check the bike's settings)",
                     gameObject().path(), field, fallback);
-    }
     return fallback;
 }
 

@@ -56,7 +56,7 @@ void BikeControl::update() {
     if (body)
         body->setLocalRotation(deltaRotation1);
     else
-        missing("bikeSetting.MainBody");
+        missing(bikeSetting.MainBody);
 }
 
 void BikeControl::onCollisionEnter(const Collision&) {

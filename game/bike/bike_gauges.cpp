@@ -19,7 +19,7 @@ void BikeCamera::ShowBikeUI() {
     if (Text* t = BikeUI.speedText.get())
         t->text = std::to_string(static_cast<int>(bike->speed));
     else
-        missing("BikeUI.speedText");
+        missing(BikeUI.speedText);
 
     std::string gear;
     Color colour;
@@ -42,7 +42,7 @@ void BikeCamera::ShowBikeUI() {
         t->text = gear;
         t->color = colour;
     } else {
-        missing("BikeUI.GearText");
+        missing(BikeUI.GearText);
     }
 
     // Rests at 120° until about 1100 rpm, reaches −90° at 5300 rpm.
@@ -50,12 +50,12 @@ void BikeCamera::ShowBikeUI() {
     if (UiImage* needle = BikeUI.tachometerNeedle.get())
         needle->gameObject().setLocalRotation(quatFromEuler({0, 0, -thisAngle}));
     else
-        missing("BikeUI.tachometerNeedle");
+        missing(BikeUI.tachometerNeedle);
 
     if (UiImage* bar = BikeUI.barShiftGUI.get())
         bar->gameObject().setLocalScale({bike->powerShift / 100, 1, 1});
     else
-        missing("BikeUI.barShiftGUI");
+        missing(BikeUI.barShiftGUI);
 }
 
 } // namespace tg::game

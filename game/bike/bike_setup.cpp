@@ -4,7 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input_service.h"
 #include "game/bike/bike_control.h"
-#include "game/bike/bike_seams.h"
+#include "game/hooks.h"
 
 #include <algorithm>
 
@@ -12,10 +12,10 @@ namespace tg::game {
 
 void BikeControl::awake() {
     inputService_ = runtime().service<InputService>();
-    select_control(bikeSeams().menuControlChoice ? bikeSeams().menuControlChoice() : 0);
+    select_control(gameHooks().menuControlChoice ? gameHooks().menuControlChoice() : 0);
     if (bikeSetting.automaticGear) NeutralGear = false;
     myRigidbody = gameObject().getComponent<RigidBody>();
-    if (!myRigidbody) missing("myRigidbody (a RigidBody on the bike's object)");
+    if (!myRigidbody) missing(myRigidbody, "a RigidBody on the bike's object");
     if (GameObject* handlebar = bikeSetting.bikeSteer.get()) SteerRotation = handlebar->localRotation();
 
     const ConnectWheel& connect = bikeWheels.wheels;
@@ -63,7 +63,7 @@ WheelComponent BikeControl::SetWheelComponent(GameObject* wheel, GameObject* axl
     w.drive = drive;
     w.maxSteer = maxSteer;
     if (!wheel) {
-        missing(drive ? "bikeWheels.wheels.wheelBack" : "bikeWheels.wheels.wheelFront");
+        missing(drive ? bikeWheels.wheels.wheelBack : bikeWheels.wheels.wheelFront);
         return w;
     }
     GameObject& holder = runtime().createObject(wheel->name() + "WheelCollider", &gameObject());
@@ -77,7 +77,7 @@ WheelComponent BikeControl::SetWheelComponent(GameObject* wheel, GameObject* axl
     if (axle)
         w.startPos = axle->localPosition();
     else
-        missing(drive ? "bikeWheels.wheels.AxleBack" : "bikeWheels.wheels.AxleFront");
+        missing(drive ? bikeWheels.wheels.AxleBack : bikeWheels.wheels.AxleFront);
     return w;
 }
 
@@ -91,20 +91,14 @@ void BikeControl::select_control(int control) {
         if (GameObject* t = Touch.get())
             t->setActive(false);
         else
-            missing("Touch");
+            missing(Touch);
     } else if (control == 2 || control == 3) {
         controlMode = ControlMode::touch;
         if (GameObject* t = Touch.get())
             t->setActive(true);
         else
-            missing("Touch");
+            missing(Touch);
     }
-}
-
-void BikeControl::missing(const char* field) {
-    if (std::find(reported_.begin(), reported_.end(), field) != reported_.end()) return;
-    reported_.emplace_back(field);
-    log::errorf("{}: BikeControl field {} is not set; that step is skipped", gameObject().path(), field);
 }
 
 } // namespace tg::game

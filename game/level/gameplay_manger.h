@@ -7,6 +7,7 @@
 // steps), race_buttons.cpp (pause, resume, menu, restart, next, the ad moments, the display routines).
 #include "engine/audio/audio_components.h"
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 #include "engine/ui/ui_components.h"
 
@@ -131,10 +132,10 @@ private:
     void unlockThisLevel();
 
     // Helpers over the scene references: a missing one logs its line once and the step is skipped.
-    bool showing(const ObjectRef& panel, const char* field);
-    void setShown(const ObjectRef& panel, const char* field, bool shown);
-    void setText(const Ref<Text>& text, const char* field, const std::string& value);
-    void playSource(const Ref<AudioSource>& source, const char* field);
+    bool showing(const ObjectRef& panel);
+    void setShown(const ObjectRef& panel, bool shown);
+    void setText(const Ref<Text>& text, const std::string& value);
+    void playSource(const Ref<AudioSource>& source);
     static GameObject& colliderObject(Collider& collider);
     void enableOwnAudio();
     void enableOwnAudio(float volume) {
@@ -145,9 +146,11 @@ private:
     void setOwnVolume(float volume);
     void setListenerVolume(float volume);
     PrefsStore* store();
-    void missing(const char* field);
+    template <typename F> void missing(const F& field, std::string_view detail = {}) {
+        refs_.report(*this, field, detail);
+    }
 
-    std::vector<std::string> reported_;
+    MissingRefs refs_;
 };
 
 } // namespace tg::game

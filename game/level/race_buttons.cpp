@@ -2,9 +2,8 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
-#include "game/ads/ads_manager.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
@@ -14,7 +13,7 @@ bool statusIs(PrefsStore* prefs, std::string_view key, std::string_view value) {
     return prefs && prefs->getString(key) == value;
 }
 void counterZero() {
-    if (levelSeams().knockoutCounterZero) levelSeams().knockoutCounterZero();
+    if (gameHooks().knockoutCounterZero) gameHooks().knockoutCounterZero();
 }
 } // namespace
 
@@ -25,8 +24,8 @@ void gameplay_manger::pause() {
     if (statusIs(prefs, keys::kMusicStatus, keys::kOn)) setOwnVolume(0);
     if (statusIs(prefs, keys::kSoundStatus, keys::kOn)) setListenerVolume(0);
     runtime().setTimeScale(0);
-    setShown(game_pnl, "game_pnl", false);
-    setShown(pause_pnl, "pause_pnl", true);
+    setShown(game_pnl, false);
+    setShown(pause_pnl, true);
     PauseAds();
 }
 
@@ -34,8 +33,8 @@ void gameplay_manger::resume() {
     enableOwnAudio(0.5f);
     setListenerVolume(0.5f);
     runtime().setTimeScale(1);
-    setShown(game_pnl, "game_pnl", true);
-    setShown(pause_pnl, "pause_pnl", false);
+    setShown(game_pnl, true);
+    setShown(pause_pnl, false);
 }
 
 void gameplay_manger::menu() {
@@ -64,8 +63,8 @@ void gameplay_manger::restart() {
         runtime().loadScene(runtime().sceneIndex());
     else
         runtime().reloadScene();
-    setShown(game_pnl, "game_pnl", true);
-    setShown(fail_pnl, "fail_pnl", false);
+    setShown(game_pnl, true);
+    setShown(fail_pnl, false);
 }
 
 void gameplay_manger::next() {
@@ -76,11 +75,7 @@ void gameplay_manger::next() {
 
 namespace {
 void adMoment(Runtime& rt) {
-    AdsManager* ads = AdsManager::Instance(rt);
-    if (!ads) return;
-    ads->GamePlay();
-    ads->ShowBannerBottomRightLarge();
-    ads->ShowBannerBottomLeft();
+    if (gameHooks().showRacePanelAds) gameHooks().showRacePanelAds(rt);
 }
 } // namespace
 
@@ -90,46 +85,46 @@ void gameplay_manger::PauseAds() { adMoment(runtime()); }
 
 Routine gameplay_manger::Start1() {
     co_await wait(1);
-    setShown(Lap1speed, "Lap1speed", true);
+    setShown(Lap1speed, true);
     co_await wait(5);
-    setShown(Lap1speed, "Lap1speed", false);
+    setShown(Lap1speed, false);
 }
 
 Routine gameplay_manger::Start3() {
-    setShown(LapPanel3, "LapPanel3", true);
+    setShown(LapPanel3, true);
     co_await wait(3);
-    setShown(LapPanel3, "LapPanel3", false);
+    setShown(LapPanel3, false);
 }
 
 Routine gameplay_manger::Start5() {
-    setShown(CurrentUpdate, "CurrentUpdate", true);
+    setShown(CurrentUpdate, true);
     co_await wait(3);
-    setShown(CurrentUpdate, "CurrentUpdate", false);
+    setShown(CurrentUpdate, false);
 }
 
 Routine gameplay_manger::overtakeTextShow() {
-    setShown(OvertakeObject, "OvertakeObject", true);
+    setShown(OvertakeObject, true);
     co_await wait(3);
-    setShown(OvertakeObject, "OvertakeObject", false);
+    setShown(OvertakeObject, false);
 }
 
 Routine gameplay_manger::WaitAndPrint() {
-    setShown(EliminateText, "EliminateText", true);
+    setShown(EliminateText, true);
     co_await wait(3);
-    setShown(EliminateText, "EliminateText", false);
+    setShown(EliminateText, false);
 }
 
-bool gameplay_manger::showing(const ObjectRef& panel, const char* field) {
+bool gameplay_manger::showing(const ObjectRef& panel) {
     if (GameObject* o = panel.get()) return o->showing();
-    missing(field);
+    missing(panel);
     return false;
 }
 
-void gameplay_manger::setShown(const ObjectRef& panel, const char* field, bool shown) {
+void gameplay_manger::setShown(const ObjectRef& panel, bool shown) {
     if (GameObject* o = panel.get())
         o->setActive(shown);
     else
-        missing(field);
+        missing(panel);
 }
 
 } // namespace tg::game

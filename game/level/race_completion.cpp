@@ -2,8 +2,8 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
@@ -15,30 +15,30 @@ constexpr int kFinishReward = 300;
 std::optional<int> gameplay_manger::racePosition() {
     GameObject* manager = Racemanager.get();
     if (!manager) {
-        missing("Racemanager");
+        missing(Racemanager);
         return std::nullopt;
     }
-    std::optional<int> p = levelSeams().racePosition ? levelSeams().racePosition(*manager) : std::nullopt;
-    if (!p) missing("Racemanager (its Positioning)");
+    std::optional<int> p = gameHooks().racePosition ? gameHooks().racePosition(*manager) : std::nullopt;
+    if (!p) missing(Racemanager, "its Positioning");
     return p;
 }
 
 void gameplay_manger::complete() {
     GameObject* fail = fail_pnl.get();
-    if (!fail) missing("fail_pnl");
+    if (!fail) missing(fail_pnl);
     if (fail && fail->activeSelf()) return;
-    setShown(complete_pnl, "complete_pnl", true);
+    setShown(complete_pnl, true);
     CompleteAds();
 }
 
 void gameplay_manger::finishFailure() {
-    setShown(fail_pnl, "fail_pnl", true);
+    setShown(fail_pnl, true);
     if (!isFailed) FailAds();
     isFailed = true;
     PrefsStore* prefs = store();
     if (prefs && prefs->getString(keys::kSoundStatus) == keys::kOn) setListenerVolume(0);
     if (prefs && prefs->getString(keys::kMusicStatus) == keys::kOn) setOwnVolume(0);
-    setShown(game_pnl, "game_pnl", false);
+    setShown(game_pnl, false);
 }
 
 void gameplay_manger::unlockThisLevel() {
@@ -56,7 +56,7 @@ Routine gameplay_manger::CompleteLevel() {
         isComplete = true;
         complete();
         startRoutine("Start1");
-        setShown(game_pnl, "game_pnl", false);
+        setShown(game_pnl, false);
         if (PrefsStore* prefs = store()) prefs->setString(keys::levelStatus(4), keys::kUnlock);
     };
     if (p == 2) {
@@ -74,7 +74,7 @@ Routine gameplay_manger::CompleteLevel() {
         isComplete = true;
         complete();
         log::line("Completed");
-        setShown(game_pnl, "game_pnl", false);
+        setShown(game_pnl, false);
         unlockThisLevel();
         if (scene == "level4") completeLevel4();
     } else {
@@ -90,14 +90,14 @@ void gameplay_manger::overtakingRule() {
     if (currentPosition < temp) {
         ++count;
         if (count >= 2 && count <= 4) {
-            setText(OvertakeText, "OvertakeText", std::to_string(count - 1));
+            setText(OvertakeText, std::to_string(count - 1));
             startRoutine("overtakeTextShow");
         }
         if (count == 3) {
             isComplete = true;
-            setShown(complete_pnl, "complete_pnl", true);
+            setShown(complete_pnl, true);
             CompleteAds();
-            setShown(game_pnl, "game_pnl", false);
+            setShown(game_pnl, false);
             if (PrefsStore* prefs = store()) {
                 prefs->setString(keys::levelStatus(5), keys::kUnlock);
                 prefs->flush();

@@ -2,9 +2,8 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
-#include "game/cameras/cam.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
@@ -23,33 +22,33 @@ void gameplay_manger::onTriggerEnter(Collider& collider) {
     if (tag == "Train") {
         if (sceneIsOneOf(scene, {"level3", "level2"})) invoke("Failedftn", 0.7f);
     } else if (tag == "Coin") {
-        playSource(adsorc, "adsorc");
+        playSource(adsorc);
         if (PrefsStore* prefs = store()) addCoins(*prefs, 5);
         log::line("Destroyed game object");
         runtime().destroy(other);
     } else if (tag == "Jumpp") {
-        playSource(Yahoo, "Yahoo");
+        playSource(Yahoo);
         runtime().destroy(other);
     } else if (tag == "Firee") {
         runtime().destroy(other);
-        playSource(firework, "firework");
+        playSource(firework);
     } else if (tag == "booster") {
-        if (levelSeams().bikeShift) levelSeams().bikeShift();
-        setShown(Boost, "Boost", false);
+        if (gameHooks().bikeShift) gameHooks().bikeShift();
+        setShown(Boost, false);
     } else if (tag == "Failed") {
         invoke("Reveive", 0.8f);
     } else if (tag == "Collor") {
         runtime().destroy(other);
-        setShown(ContainTrans, "ContainTrans", true);
-        setShown(ContainerOrig, "ContainerOrig", false);
+        setShown(ContainTrans, true);
+        setShown(ContainerOrig, false);
     } else if (tag == "LightOff") {
         runtime().destroy(other);
         if (GameObject* light = DirectionLight.get())
             light->setActive(!light->activeSelf());
         else
-            missing("DirectionLight");
+            missing(DirectionLight);
     } else if (tag == "Traffic") {
-        if (scene == "level2" && !showing(complete_pnl, "complete_pnl")) invoke("Failedftn", 0.7f);
+        if (scene == "level2" && !showing(complete_pnl)) invoke("Failedftn", 0.7f);
     } else if (tag == "Finish") {
         if (timer != 0) finishSequence();
     } else if (tag == "1stLap") {
@@ -66,13 +65,13 @@ void gameplay_manger::onTriggerEnter(Collider& collider) {
 void gameplay_manger::finishSequence() {
     isFinish = true;
     if (keys::levelNumberOfScene(runtime().sceneName()) >= 1 && keys::levelNumberOfScene(runtime().sceneName()) <= 10) {
-        setShown(cam3, "cam3", false);
-        setShown(Rotationcam, "Rotationcam", true);
+        setShown(cam3, false);
+        setShown(Rotationcam, true);
     } else {
-        setShown(cam3, "cam3", true);
+        setShown(cam3, true);
     }
-    setShown(game_pnl, "game_pnl", false);
-    cam::cam1Position = true;
+    setShown(game_pnl, false);
+    if (gameHooks().finishCamera) gameHooks().finishCamera(true);
     startRoutine("CompleteLevel");
 }
 
@@ -80,18 +79,18 @@ void gameplay_manger::lapReadout(int lap) {
     (lap == 1 ? isLap1 : lap == 2 ? isLap2 : isLap3) = false;
     GameObject* bike = runtime().findWithTag("Mypalyer");
     std::optional<float> speed =
-        bike && levelSeams().bikeSpeed ? levelSeams().bikeSpeed(*bike) : std::optional<float>{};
+        bike && gameHooks().bikeSpeed ? gameHooks().bikeSpeed(*bike) : std::optional<float>{};
     if (!speed) {
         log::errorf("{}: the lap readout needs an object tagged \"Mypalyer\" with a BikeControl", gameObject().path());
         return;
     }
     int s = static_cast<int>(*speed); // truncated toward zero
     std::string shown = std::to_string(s) + "Km/h";
-    setText(CurrentSpeedText, "CurrentSpeedText", shown);
+    setText(CurrentSpeedText, shown);
     const Ref<Text>& own = lap == 1 ? Lap1Speed : lap == 2 ? Lap2Speed : Lap3Speed;
-    setText(own, lap == 1 ? "Lap1Speed" : lap == 2 ? "Lap2Speed" : "Lap3Speed", shown);
+    setText(own, shown);
     TotalSpeed += s;
-    setText(TotalSpeedText, "TotalSpeedText", std::to_string(TotalSpeed) + "Km/h");
+    setText(TotalSpeedText, std::to_string(TotalSpeed) + "Km/h");
     startRoutine("Start5");
 }
 

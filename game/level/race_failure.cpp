@@ -2,11 +2,9 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs_service.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
-#include "game/ads/ads_manager.h"
 #include "game/progress/progress.h"
-#include "game/track/checkpoint_controller.h"
 
 namespace tg::game {
 
@@ -15,8 +13,8 @@ constexpr int kRevivalPrice = 1000;
 }
 
 void gameplay_manger::LevelFailedDueToCrash() {
-    setShown(game_pnl, "game_pnl", false);
-    setShown(fail_pnl, "fail_pnl", true);
+    setShown(game_pnl, false);
+    setShown(fail_pnl, true);
     if (!isFailed) FailAds();
     isFailed = true;
     invoke("time_scale_zero", 0.2f);
@@ -24,12 +22,12 @@ void gameplay_manger::LevelFailedDueToCrash() {
 
 // The failure panel while time goes on; the finish failure steps, with the revival offer closed.
 void gameplay_manger::Failedftn() {
-    setShown(RevivalPannal, "RevivalPannal", false);
+    setShown(RevivalPannal, false);
     finishFailure();
 }
 
 void gameplay_manger::Reveive() {
-    setShown(RevivalPannal, "RevivalPannal", true);
+    setShown(RevivalPannal, true);
     invoke("FailPannal", 5.0f);
 }
 
@@ -38,29 +36,35 @@ void gameplay_manger::FailPannal() { invoke("Failedftn", 0.7f); }
 void gameplay_manger::RevivleByCoin() {
     PrefsStore* prefs = store();
     if (prefs && spendCoins(*prefs, kRevivalPrice)) {
-        setText(cointext, "cointext", std::to_string(prefs->getInt(keys::kCoins)));
+        setText(cointext, std::to_string(prefs->getInt(keys::kCoins)));
         Restartfromfail();
         return;
     }
-    setShown(Waringgpannal, "Waringgpannal", true);
+    setShown(Waringgpannal, true);
     invoke("Objectof", 2.0f);
 }
 
-void gameplay_manger::Objectof() { setShown(Waringgpannal, "Waringgpannal", false); }
-
-void gameplay_manger::Rewarded_Video() {
-    if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowRewarded();
+void gameplay_manger::Objectof() {
+    setShown(Waringgpannal, false);
 }
 
-void gameplay_manger::WatchYes() { setShown(Ad_pnl, "Ad_pnl", false); }
-void gameplay_manger::WatchNO() { setShown(Ad_pnl, "Ad_pnl", false); }
+void gameplay_manger::Rewarded_Video() {
+    if (gameHooks().showRewardedVideo) gameHooks().showRewardedVideo(runtime());
+}
+
+void gameplay_manger::WatchYes() {
+    setShown(Ad_pnl, false);
+}
+void gameplay_manger::WatchNO() {
+    setShown(Ad_pnl, false);
+}
 
 void gameplay_manger::Restartfromfail() {
     log::line("HIIIII");
-    setShown(RevivalPannal, "RevivalPannal", false);
+    setShown(RevivalPannal, false);
     runtime().setTimeScale(1);
     isCheck = true;
-    CheckpointController::isCheckpoint = false;
+    if (gameHooks().forgetCheckpoint) gameHooks().forgetCheckpoint();
     if (runtime().sceneIndex() >= 0)
         runtime().loadScene(runtime().sceneIndex());
     else

@@ -3,10 +3,9 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs_service.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
 #include "game/progress/progress.h"
-#include "game/track/ho_move.h"
 
 namespace tg::game {
 
@@ -23,7 +22,7 @@ void gameplay_manger::update() {
 }
 
 void gameplay_manger::showCoins() {
-    if (PrefsStore* prefs = store()) setText(cointext, "cointext", std::to_string(prefs->getInt(keys::kCoins)));
+    if (PrefsStore* prefs = store()) setText(cointext, std::to_string(prefs->getInt(keys::kCoins)));
 }
 
 void gameplay_manger::freezeAtFinish() {
@@ -34,15 +33,14 @@ void gameplay_manger::freezeAtFinish() {
 void gameplay_manger::backKey() {
     auto* input = runtime().service<InputService>();
     if (!input || !input->state().backKeyDown()) return;
-    if (showing(game_pnl, "game_pnl"))
+    if (showing(game_pnl))
         pause();
-    else if (showing(pause_pnl, "pause_pnl"))
+    else if (showing(pause_pnl))
         resume();
 }
 
 void gameplay_manger::gateAudio() {
-    bool panelUp = showing(complete_pnl, "complete_pnl") || showing(fail_pnl, "fail_pnl") ||
-                   showing(pause_pnl, "pause_pnl");
+    bool panelUp = showing(complete_pnl) || showing(fail_pnl) || showing(pause_pnl);
     if (panelUp) {
         disableOwnAudio();
         setListenerVolume(0);
@@ -54,13 +52,13 @@ void gameplay_manger::gateAudio() {
 
 void gameplay_manger::countDown() {
     timer -= deltaTime();
-    setText(timerText, "timerText", formatFixed(timer, 2));
+    setText(timerText, formatFixed(timer, 2));
 }
 
 void gameplay_manger::timeOut() {
-    if (timer > 0 || showing(complete_pnl, "complete_pnl")) return;
-    setShown(game_pnl, "game_pnl", false);
-    setShown(fail_pnl, "fail_pnl", true);
+    if (timer > 0 || showing(complete_pnl)) return;
+    setShown(game_pnl, false);
+    setShown(fail_pnl, true);
     if (!isFailed) FailAds();
     isFailed = true;
     invoke("time_scale_zero", 0.2f);
@@ -69,16 +67,16 @@ void gameplay_manger::timeOut() {
 void gameplay_manger::catchUp() {
     if (racePosition() != 1) return;
     GameObject* opponent = enemy.get();
-    if (!opponent) return missing("enemy");
-    auto* mover = opponent->getComponent<hoMove>();
-    if (!mover) return missing("enemy (its hoMove)");
-    if (mover->speed < maximum_speed - 0.25f) mover->ChangeSpeed(t);
+    if (!opponent) return missing(enemy);
+    std::optional<float> speed = gameHooks().moverSpeed ? gameHooks().moverSpeed(*opponent) : std::nullopt;
+    if (!speed) return missing(enemy, "its hoMove");
+    if (*speed < maximum_speed - 0.25f) gameHooks().setMoverSpeed(*opponent, t);
     t = lerp(t, maximum_speed, 0.15f * deltaTime());
 }
 
 void gameplay_manger::rampTraffic(GameObject* traffic) {
-    if (auto* mover = traffic->getComponent<hoMove>(); mover && mover->speed < maximum_speed_2 - 0.25f)
-        mover->ChangeSpeed(t1);
+    std::optional<float> speed = gameHooks().moverSpeed ? gameHooks().moverSpeed(*traffic) : std::nullopt;
+    if (speed && *speed < maximum_speed_2 - 0.25f) gameHooks().setMoverSpeed(*traffic, t1);
     t1 = lerp(t1, maximum_speed_2, 0.15f * deltaTime());
 }
 

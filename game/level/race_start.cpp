@@ -3,16 +3,11 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/platform_service.h"
 #include "engine/prefs/prefs_service.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
 #include "game/progress/progress.h"
 
 namespace tg::game {
-
-LevelSeams& levelSeams() {
-    static LevelSeams seams;
-    return seams;
-}
 
 const ClassDesc& gameplay_manger::describe() {
     using G = gameplay_manger;
@@ -102,7 +97,7 @@ const ClassDesc& gameplay_manger::describe() {
 void gameplay_manger::awake() { temp = 6; }
 
 void gameplay_manger::start() {
-    setShown(game_pnl, "game_pnl", true);
+    setShown(game_pnl, true);
     PrefsStore* prefs = store();
     if (prefs && prefs->getString(keys::kSoundStatus) == keys::kOff) {
         enableOwnAudio(0.5f);
@@ -111,6 +106,8 @@ void gameplay_manger::start() {
     isLap1 = isLap2 = isLap3 = true;
     TotalSpeed = 0;
     isFinish = false;
+    // A finish of an earlier level must not fly this level's camera from its start.
+    if (gameHooks().finishCamera) gameHooks().finishCamera(false);
     FirstPos = true;
     overtake = true;
     isManu = false;
@@ -124,14 +121,10 @@ void gameplay_manger::start() {
 
 PrefsStore* gameplay_manger::store() {
     if (auto* s = runtime().service<PrefsService>()) return &s->store();
-    missing("(save store)");
+    if (refs_.once("(save store)"))
+        log::errorf("{}: gameplay_manger has no save store to read (add a PrefsService to the runtime)",
+                    gameObject().path());
     return nullptr;
-}
-
-void gameplay_manger::missing(const char* field) {
-    if (std::find(reported_.begin(), reported_.end(), field) != reported_.end()) return;
-    reported_.emplace_back(field);
-    log::errorf("{}: gameplay_manger.{} is not set", gameObject().path(), field);
 }
 
 } // namespace tg::game

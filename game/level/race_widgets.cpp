@@ -7,18 +7,18 @@
 
 namespace tg::game {
 
-void gameplay_manger::setText(const Ref<Text>& text, const char* field, const std::string& value) {
+void gameplay_manger::setText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.get())
         t->text = value;
     else
-        missing(field);
+        missing(text);
 }
 
-void gameplay_manger::playSource(const Ref<AudioSource>& source, const char* field) {
+void gameplay_manger::playSource(const Ref<AudioSource>& source) {
     if (AudioSource* s = source.get())
         s->Play();
     else
-        missing(field);
+        missing(source);
 }
 
 void gameplay_manger::enableOwnAudio() {

@@ -19,7 +19,7 @@ void CheckCollider::onTriggerEnter(Collider& other) {
     if (GameObject* target = bike.get())
         runtime().broadcastMessage(*target, "LevelFailedDueToCrash");
     else
-        missing_.report(*this, "bike");
+        missing_.report(*this, bike);
 }
 
 } // namespace tg::game

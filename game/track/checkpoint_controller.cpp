@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
-#include "game/level/gameplay_manger.h"
+#include "game/hooks.h"
 
 namespace tg::game {
 
@@ -19,7 +19,8 @@ const ClassDesc& CheckpointController::describe() {
 }
 
 void CheckpointController::start() {
-    if (!gameplay_manger::isCheck) {
+    const GameHooks& hooks = gameHooks();
+    if (!(hooks.checkpointRevivalPending && hooks.checkpointRevivalPending())) {
         tempPos = &gameObject();
         Pos = gameObject().position();
         Rot = gameObject().rotation();
@@ -27,10 +28,7 @@ void CheckpointController::start() {
     // The saved object may belong to a run that is gone; then only its absence can be shown.
     GameObject* saved = tempPos.get();
     log::line("::" + (saved ? saved->name() + " (GameObject)" : std::string("null")));
-    if (gameplay_manger::isCheck) {
-        gameplay_manger::isCheck = false;
-        SetPositions();
-    }
+    if (hooks.takeCheckpointRevival && hooks.takeCheckpointRevival()) SetPositions();
 }
 
 void CheckpointController::onTriggerEnter(Collider& other) {

@@ -17,7 +17,7 @@ const ClassDesc& Enemy_speed_control::describe() {
 void Enemy_speed_control::update() {
     GameObject* opponent = enemy.get();
     auto* mover = opponent ? opponent->getComponent<hoMove>() : nullptr;
-    if (!mover) return missing_.report(*this, "enemy");
+    if (!mover) return missing_.report(*this, enemy);
     if (mover->speed < maximum_speed - 0.25f) mover->ChangeSpeed(t);
     t = lerp(t, maximum_speed, deltaTime() * 0.15f);
 }

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
-#include "game/level/gameplay_manger.h"
+#include "game/hooks.h"
 #include "game/track/positioning.h"
 
 #include <array>
@@ -82,16 +82,14 @@ void knockout::onTriggerEnter(Collider& other) {
         } else if (GameObject* target = bike.get()) {
             runtime().broadcastMessage(*target, "LevelFailedDueToCrash");
         } else {
-            missing_.report(*this, "bike");
+            missing_.report(*this, bike);
         }
     }
 }
 
 void knockout::knockOutOpponent() {
     gameObject().setActive(false);
-    if (gameplay_manger* controller = gameplay_manger::instance.get())
-        controller->startRoutine("WaitAndPrint");
-    else
+    if (!gameHooks().showKnockoutNotice || !gameHooks().showKnockoutNotice())
         missing_.reportNone(*this, "gameplay_manger.instance");
     if (Positioning* race = Positioning::instance.get())
         --race->totalOpponents;

@@ -41,7 +41,7 @@ public:
 
 private:
     void knockOutOpponent();
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 } // namespace tg::game

@@ -15,7 +15,7 @@ const ClassDesc& opponentScript::describe() {
 
 void opponentScript::update() {
     GameObject* goal = destination.get();
-    if (!goal) return missing_.report(*this, "destination");
+    if (!goal) return missing_.report(*this, destination);
     OpponentDistance = glm::distance(gameObject().position(), goal->position());
 }
 

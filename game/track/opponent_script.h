@@ -20,7 +20,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 } // namespace tg::game

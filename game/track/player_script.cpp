@@ -12,7 +12,7 @@ const ClassDesc& playerScript::describe() {
 
 void playerScript::update() {
     GameObject* goal = destination.get();
-    if (!goal) return missing_.report(*this, "destination");
+    if (!goal) return missing_.report(*this, destination);
     PlayerDistance = glm::distance(gameObject().position(), goal->position());
 }
 

@@ -31,18 +31,18 @@ void Positioning::start() {
 void Positioning::update() {
     GameObject* playerObject = player.get();
     auto* own = playerObject ? playerObject->getComponent<playerScript>() : nullptr;
-    if (!own) return missing_.report(*this, "player");
+    if (!own) return missing_.report(*this, player);
     const float p = own->PlayerDistance;
 
     for (int i = 0; i < totalOpponents; ++i) {
         GameObject* opponent = i < static_cast<int>(opponents.size()) ? opponents[i].get() : nullptr;
         auto* theirs = opponent ? opponent->getComponent<opponentScript>() : nullptr;
         if (!theirs) {
-            missing_.report(*this, "opponents");
+            missing_.report(*this, opponents);
             continue;
         }
         if (i >= static_cast<int>(logicBool.size())) {
-            missing_.report(*this, "logicBool");
+            missing_.report(*this, logicBool);
             continue;
         }
         const float o = theirs->OpponentDistance;
@@ -63,7 +63,7 @@ void Positioning::update() {
     if (Text* text = positionText.get())
         text->text = fmt::format("{}/{}", position, totalOpponents + 1);
     else
-        missing_.report(*this, "positionText");
+        missing_.report(*this, positionText);
 }
 
 } // namespace tg::game

@@ -42,7 +42,7 @@ public:
     static const ClassDesc& describe();
 
 private:
-    MissingReferences missing_;
+    MissingRefs missing_;
 };
 
 } // namespace tg::game

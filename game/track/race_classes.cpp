@@ -3,7 +3,6 @@
 #include "engine/core/class_desc.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "game/level/level_seams.h"
 #include "game/track/check_collider.h"
 #include "game/track/enemy_speed_control.h"
 #include "game/track/knockout.h"
@@ -25,30 +24,6 @@ void registerRaceClasses() {
     r.add(knockout::describe());
     r.add(Enemy_speed_control::describe());
     r.add(CheckCollider::describe());
-}
-
-void wireRaceSeams() {
-    levelSeams().racePosition = [](GameObject& racemanager) -> std::optional<int> {
-        if (auto* positioning = racemanager.getComponent<Positioning>()) return positioning->position;
-        return std::nullopt;
-    };
-    levelSeams().knockoutCounterZero = [] { knockout::counter_zero(); };
-}
-
-bool MissingReferences::first(std::string_view key) {
-    if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return false;
-    reported_.emplace_back(key);
-    return true;
-}
-
-void MissingReferences::report(const Component& component, std::string_view field) {
-    if (first(field))
-        log::errorf("{}: {}.{} is not set", component.gameObject().path(), component.classDesc().name, field);
-}
-
-void MissingReferences::reportNone(const Component& component, std::string_view what) {
-    if (first(what))
-        log::errorf("{}: {} finds no {}", component.gameObject().path(), component.classDesc().name, what);
 }
 
 } // namespace tg::game

@@ -22,24 +22,23 @@ const RoadBends& RoadSpline::bends() const {
     return bends_;
 }
 
-RoadShape RoadSpline::shape() const {
-    RoadShape s;
-    s.width = width;
-    s.segmentLength = segmentLength;
-    s.edgeWidth = edgeWidth;
-    s.lanes = lanes;
-    s.lineWidth = lineWidth;
-    s.dashLength = dashLength;
-    s.skirtDepth = skirtDepth;
-    s.rails = rails;
-    s.railHeight = railHeight;
-    s.railWidth = railWidth;
-    s.surfaceColor = surfaceColor;
-    s.edgeColor = edgeColor;
-    s.lineColor = lineColor;
-    s.skirtColor = skirtColor;
-    s.railColor = railColor;
-    return s;
+void RoadShape::describe(RecordBuilder<RoadShape>& b) {
+    using S = RoadShape;
+    b.field("width", &S::width)
+        .field("segmentLength", &S::segmentLength)
+        .field("edgeWidth", &S::edgeWidth)
+        .field("lanes", &S::lanes)
+        .field("lineWidth", &S::lineWidth)
+        .field("dashLength", &S::dashLength)
+        .field("skirtDepth", &S::skirtDepth)
+        .field("rails", &S::rails)
+        .field("railHeight", &S::railHeight)
+        .field("railWidth", &S::railWidth)
+        .field("surfaceColor", &S::surfaceColor)
+        .field("edgeColor", &S::edgeColor)
+        .field("lineColor", &S::lineColor)
+        .field("skirtColor", &S::skirtColor)
+        .field("railColor", &S::railColor);
 }
 
 Vec3 RoadSpline::positionAt(float distance) const {
@@ -72,7 +71,7 @@ void RoadSpline::rebuild() {
             gameObject().path());
         return;
     }
-    RoadMeshes meshes = buildRoadMeshes(curve(), shape());
+    RoadMeshes meshes = buildRoadMeshes(curve(), shape);
     GameObject& o = gameObject();
     auto* renderer = o.getComponent<MeshRenderer>();
     if (!renderer) renderer = &o.addComponent<MeshRenderer>();
@@ -92,21 +91,7 @@ const ClassDesc& RoadSpline::describe() {
     static const ClassDesc d = ClassBuilder<R>("RoadSpline")
                                    .field("points", &R::points)
                                    .field("closed", &R::closed)
-                                   .field("width", &R::width)
-                                   .field("segmentLength", &R::segmentLength)
-                                   .field("edgeWidth", &R::edgeWidth)
-                                   .field("lanes", &R::lanes)
-                                   .field("lineWidth", &R::lineWidth)
-                                   .field("dashLength", &R::dashLength)
-                                   .field("skirtDepth", &R::skirtDepth)
-                                   .field("rails", &R::rails)
-                                   .field("railHeight", &R::railHeight)
-                                   .field("railWidth", &R::railWidth)
-                                   .field("surfaceColor", &R::surfaceColor)
-                                   .field("edgeColor", &R::edgeColor)
-                                   .field("lineColor", &R::lineColor)
-                                   .field("skirtColor", &R::skirtColor)
-                                   .field("railColor", &R::railColor)
+                                   .fields(&R::shape)
                                    .op("rebuild", &R::rebuild)
                                    .build();
     return d;

@@ -119,6 +119,7 @@ struct RoadShape {
     Color lineColor{0.95f, 0.82f, 0.2f, 1};
     Color skirtColor{0.35f, 0.32f, 0.28f, 1};
     Color railColor{0.75f, 0.75f, 0.78f, 1};
+    static void describe(RecordBuilder<RoadShape>& b);
 };
 
 // What a road builds: the mesh to draw and the triangles to collide with (surface and rails only).
@@ -133,28 +134,13 @@ RoadMeshes buildRoadMeshes(const RoadCurve& curve, const RoadShape& shape);
 
 class RoadSpline : public Component {
 public:
-    // Scene content.
+    // Scene content: the points, and the cross-section's fields written flat beside them.
     std::vector<RoadPoint> points;
     bool closed = false;
-    float width = 8;
-    float segmentLength = 2;
-    float edgeWidth = 0.35f;
-    int lanes = 2;
-    float lineWidth = 0.15f;
-    float dashLength = 3;
-    float skirtDepth = 1.2f;
-    bool rails = false;
-    float railHeight = 0.7f;
-    float railWidth = 0.25f;
-    Color surfaceColor = RoadShape{}.surfaceColor;
-    Color edgeColor = RoadShape{}.edgeColor;
-    Color lineColor = RoadShape{}.lineColor;
-    Color skirtColor = RoadShape{}.skirtColor;
-    Color railColor = RoadShape{}.railColor;
+    RoadShape shape;
 
     // The centre line in the object's space, made from the fields when first asked (and by rebuild()).
     const RoadCurve& curve() const;
-    RoadShape shape() const;
 
     // Queries in world space. Trap: they assume the object is not scaled.
     float totalLength() const { return curve().length(); }

@@ -162,21 +162,20 @@ SceneryMeshes buildSceneryMeshes(const TerrainField& field, const SceneryRecipe&
     return out;
 }
 
-SceneryRecipe Scenery::recipe() const {
-    SceneryRecipe r;
-    r.seed = seed;
-    r.trees = trees;
-    r.rocks = rocks;
-    r.buildings = buildings;
-    r.keepOff = keepOff;
-    r.band = band;
-    r.buildingBand = buildingBand;
-    r.trunkColor = trunkColor;
-    r.leafColor = leafColor;
-    r.rockColor = rockColor;
-    r.wallColor = wallColor;
-    r.roofColor = roofColor;
-    return r;
+void SceneryRecipe::describe(RecordBuilder<SceneryRecipe>& b) {
+    using R = SceneryRecipe;
+    b.field("seed", &R::seed)
+        .field("trees", &R::trees)
+        .field("rocks", &R::rocks)
+        .field("buildings", &R::buildings)
+        .field("keepOff", &R::keepOff)
+        .field("band", &R::band)
+        .field("buildingBand", &R::buildingBand)
+        .field("trunkColor", &R::trunkColor)
+        .field("leafColor", &R::leafColor)
+        .field("rockColor", &R::rockColor)
+        .field("wallColor", &R::wallColor)
+        .field("roofColor", &R::roofColor);
 }
 
 void Scenery::rebuild() {
@@ -187,7 +186,7 @@ void Scenery::rebuild() {
             gameObject().path());
         return;
     }
-    SceneryMeshes meshes = buildSceneryMeshes(ground->field(), recipe(), gameObject().position());
+    SceneryMeshes meshes = buildSceneryMeshes(ground->field(), recipe, gameObject().position());
     GameObject& o = gameObject();
     auto* renderer = o.getComponent<MeshRenderer>();
     if (!renderer) renderer = &o.addComponent<MeshRenderer>();
@@ -207,18 +206,7 @@ const ClassDesc& Scenery::describe() {
     using S = Scenery;
     static const ClassDesc d = ClassBuilder<S>("Scenery")
                                    .field("terrain", &S::terrain)
-                                   .field("seed", &S::seed)
-                                   .field("trees", &S::trees)
-                                   .field("rocks", &S::rocks)
-                                   .field("buildings", &S::buildings)
-                                   .field("keepOff", &S::keepOff)
-                                   .field("band", &S::band)
-                                   .field("buildingBand", &S::buildingBand)
-                                   .field("trunkColor", &S::trunkColor)
-                                   .field("leafColor", &S::leafColor)
-                                   .field("rockColor", &S::rockColor)
-                                   .field("wallColor", &S::wallColor)
-                                   .field("roofColor", &S::roofColor)
+                                   .fields(&S::recipe)
                                    .op("rebuild", &S::rebuild)
                                    .build();
     return d;

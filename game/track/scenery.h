@@ -23,6 +23,7 @@ struct SceneryRecipe {
     Color rockColor{0.5f, 0.5f, 0.48f, 1};
     Color wallColor{0.82f, 0.76f, 0.66f, 1};
     Color roofColor{0.55f, 0.25f, 0.2f, 1};
+    static void describe(RecordBuilder<SceneryRecipe>& b);
 };
 
 struct SceneryMeshes {
@@ -39,20 +40,8 @@ class Scenery : public Component {
 public:
     // Scene content.
     Ref<Terrain> terrain; // the ground it stands on: its size, heights, roads and dips
-    int seed = 1;
-    int trees = 200;
-    int rocks = 60;
-    int buildings = 20;
-    float keepOff = 6;
-    float band = 0;
-    float buildingBand = 70;
-    Color trunkColor = SceneryRecipe{}.trunkColor;
-    Color leafColor = SceneryRecipe{}.leafColor;
-    Color rockColor = SceneryRecipe{}.rockColor;
-    Color wallColor = SceneryRecipe{}.wallColor;
-    Color roofColor = SceneryRecipe{}.roofColor;
+    SceneryRecipe recipe; // written flat beside terrain in the scene file
 
-    SceneryRecipe recipe() const;
     // Scatters anew into the object's MeshRenderer and MeshCollider (added when missing); runs when the
     // object wakes.
     void rebuild();

@@ -271,7 +271,7 @@ const TerrainField& Terrain::field() const {
         field_ = TerrainField(std::move(s), gameObject().position());
         for (const auto& ref : roads)
             if (RoadSpline* road = ref.get())
-                field_.addRoad(road->curve(), road->gameObject().localToWorld(), road->width);
+                field_.addRoad(road->curve(), road->gameObject().localToWorld(), road->shape.width);
         fieldBuilt_ = true;
     }
     return field_;

@@ -32,7 +32,7 @@ const ClassDesc& BikeSelection::describe() {
 }
 
 void BikeSelection::showCoins(int coins) {
-    if (Text* t = refs_.get(*this, Cointext, "Cointext")) t->text = std::to_string(coins);
+    if (Text* t = refs_.get(*this, Cointext)) t->text = std::to_string(coins);
 }
 
 void BikeSelection::start() {
@@ -42,19 +42,19 @@ void BikeSelection::start() {
 void BikeSelection::OnRightBtn() {
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
-    if (shows(Bike1, "Bike1")) {
-        setShown(Bike1, "Bike1", false);
-        setShown(Bike2, "Bike2", true);
+    if (shows(Bike1)) {
+        setShown(Bike1, false);
+        setShown(Bike2, true);
         bool owned = store->getInt(keys::kUBike1) == 1;
-        setShown(BuyBtn, "BuyBtn", !owned);
-        setShown(PriceBike1, "PriceBike1", !owned);
-    } else if (shows(Bike2, "Bike2")) {
-        setShown(Bike2, "Bike2", false);
-        setShown(Bike3, "Bike3", true);
+        setShown(BuyBtn, !owned);
+        setShown(PriceBike1, !owned);
+    } else if (shows(Bike2)) {
+        setShown(Bike2, false);
+        setShown(Bike3, true);
         bool owned = store->getInt(keys::kUBike2) == 1;
-        setShown(BuyBtn, "BuyBtn", !owned);
-        setShown(PriceBike1, "PriceBike1", false);
-        setShown(PriceBike2, "PriceBike2", !owned);
+        setShown(BuyBtn, !owned);
+        setShown(PriceBike1, false);
+        setShown(PriceBike2, !owned);
     } else {
         log::line("Limit exceded to go left");
     }
@@ -63,26 +63,25 @@ void BikeSelection::OnRightBtn() {
 void BikeSelection::OnLeftBtn() {
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
-    if (shows(Bike3, "Bike3")) {
-        setShown(Bike3, "Bike3", false);
-        setShown(Bike2, "Bike2", true);
+    if (shows(Bike3)) {
+        setShown(Bike3, false);
+        setShown(Bike2, true);
         bool owned = store->getInt(keys::kUBike1) == 1;
-        setShown(BuyBtn, "BuyBtn", !owned);
-        setShown(PriceBike1, "PriceBike1", !owned);
-        setShown(PriceBike2, "PriceBike2", false);
-    } else if (shows(Bike2, "Bike2")) {
-        setShown(Bike2, "Bike2", false);
-        setShown(Bike1, "Bike1", true);
-        setShown(BuyBtn, "BuyBtn", false);
-        setShown(PriceBike1, "PriceBike1", false);
+        setShown(BuyBtn, !owned);
+        setShown(PriceBike1, !owned);
+        setShown(PriceBike2, false);
+    } else if (shows(Bike2)) {
+        setShown(Bike2, false);
+        setShown(Bike1, true);
+        setShown(BuyBtn, false);
+        setShown(PriceBike1, false);
     } else {
         log::line("Limit Exceded to go Right");
     }
 }
 
-void BikeSelection::buy(const ObjectRef& bike, const char* bikeField, int price, const ObjectRef& tag,
-                        const char* tagField, std::string_view ownedKey) {
-    if (!shows(bike, bikeField)) return;
+void BikeSelection::buy(const ObjectRef& bike, int price, const ObjectRef& tag, std::string_view ownedKey) {
+    if (!shows(bike)) return;
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
     if (!spendCoins(*store, price)) {
@@ -90,25 +89,25 @@ void BikeSelection::buy(const ObjectRef& bike, const char* bikeField, int price,
         return;
     }
     showCoins(store->getInt(keys::kCoins));
-    setShown(BuyBtn, "BuyBtn", false);
-    setShown(tag, tagField, false);
+    setShown(BuyBtn, false);
+    setShown(tag, false);
     store->setInt(ownedKey, 1);
 }
 
 void BikeSelection::OnBuyBtn() {
     // Ownership is not checked here: the Buy control is hidden for a bike already bought.
-    buy(Bike2, "Bike2", kBike2Price, PriceBike1, "PriceBike1", keys::kUBike1);
-    buy(Bike3, "Bike3", kBike3Price, PriceBike2, "PriceBike2", keys::kUBike2);
+    buy(Bike2, kBike2Price, PriceBike1, keys::kUBike1);
+    buy(Bike3, kBike3Price, PriceBike2, keys::kUBike2);
 }
 
 void BikeSelection::OnSelectbtn() {
-    int chosen = shows(Bike1, "Bike1") ? 1 : shows(Bike2, "Bike2") ? 2 : shows(Bike3, "Bike3") ? 3 : 0;
+    int chosen = shows(Bike1) ? 1 : shows(Bike2) ? 2 : shows(Bike3) ? 3 : 0;
     if (chosen == 0) return;
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
     store->setInt(keys::kBike, chosen);
-    setShown(LevelSection, "LevelSection", true);
-    setShown(bikeselection, "bikeselection", false);
+    setShown(LevelSection, true);
+    setShown(bikeselection, false);
 }
 
 const ClassDesc& BikeSel::describe() {
@@ -125,9 +124,9 @@ void BikeSel::start() {
     if (!store) return;
     int bike = store->getInt(keys::kBike);
     if (bike < 1 || bike > 3) return;
-    refs_.setShown(*this, Bike1, "Bike1", bike == 1);
-    refs_.setShown(*this, Bike2, "Bike2", bike == 2);
-    refs_.setShown(*this, Bike3, "Bike3", bike == 3);
+    refs_.setShown(*this, Bike1, bike == 1);
+    refs_.setShown(*this, Bike2, bike == 2);
+    refs_.setShown(*this, Bike3, bike == 3);
 }
 
 const ClassDesc& GUIManager::describe() {
@@ -165,8 +164,8 @@ void GUIManager::SetBike(int bikeNo) {
         return;
     }
     for (size_t i = 0; i < bikes.size(); ++i)
-        refs_.setShown(*this, bikes[i], "bikes[" + std::to_string(i) + "]", false);
-    refs_.setShown(*this, bikes[static_cast<size_t>(bikeNo)], "bikes[" + std::to_string(bikeNo) + "]", true);
+        refs_.setShown(*this, bikes[i], false);
+    refs_.setShown(*this, bikes[static_cast<size_t>(bikeNo)], true);
 }
 
 const ClassDesc& ObjectRotate::describe() {

@@ -38,14 +38,11 @@ public:
     static const ClassDesc& describe();
 
 private:
-    bool shows(const ObjectRef& bike, const char* field) { return refs_.activeSelf(*this, bike, field); }
-    void setShown(const ObjectRef& ref, const char* field, bool shown) {
-        refs_.setShown(*this, ref, field, shown);
-    }
+    bool shows(const ObjectRef& bike) { return refs_.activeSelf(*this, bike); }
+    void setShown(const ObjectRef& ref, bool shown) { refs_.setShown(*this, ref, shown); }
     void showCoins(int coins);
     // Two steps of the purchase, one per buyable bike.
-    void buy(const ObjectRef& bike, const char* bikeField, int price, const ObjectRef& tag,
-             const char* tagField, std::string_view ownedKey);
+    void buy(const ObjectRef& bike, int price, const ObjectRef& tag, std::string_view ownedKey);
     SceneRefs refs_;
 };
 

@@ -25,8 +25,8 @@ void GameOverScript::start() {
     if (!store) return;
     int gameOver = store->getInt(keys::kIsGameOver);
     if (gameOver != 0 && gameOver != 1) return;
-    refs_.setShown(*this, gameOverPanel, "gameOverPanel", gameOver == 1);
-    refs_.setShown(*this, levelCompletePanel, "levelCompletePanel", gameOver == 0);
+    refs_.setShown(*this, gameOverPanel, gameOver == 1);
+    refs_.setShown(*this, levelCompletePanel, gameOver == 0);
 }
 
 const ClassDesc& TakeScreenshot::describe() {

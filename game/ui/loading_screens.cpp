@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "game/ads/ads_manager.h"
+#include "game/hooks.h"
 #include "game/ui/menu_handler.h"
 
 #include <cmath>
@@ -29,12 +29,12 @@ const ClassDesc& LoadingBar::describe() {
 
 void LoadingBar::start() {
     fill_ = 0;
-    if (UiImage* bar = refs_.get(*this, loadingBar, "loadingBar")) bar->setFillAmount(0);
+    if (UiImage* bar = refs_.get(*this, loadingBar)) bar->setFillAmount(0);
 }
 
 void LoadingBar::update() {
     if (loadingTime > 0) fill_ = std::min(fill_ + deltaTime() / loadingTime, 1.0f);
-    if (UiImage* bar = refs_.get(*this, loadingBar, "loadingBar")) bar->setFillAmount(fill_);
+    if (UiImage* bar = refs_.get(*this, loadingBar)) bar->setFillAmount(fill_);
     if (fill_ > kAdMark && !ads1) {
         ads1 = true;
         log::line("Ad1 at inital ");
@@ -43,7 +43,7 @@ void LoadingBar::update() {
         leaving_ = true;
         runtime().loadScene(kMenuIndex);
     }
-    if (Text* t = refs_.get(*this, percent, "percent"))
+    if (Text* t = refs_.get(*this, percent))
         t->text = fmt::format("{}%", static_cast<int>(std::lround(fill_ * 100)));
 }
 
@@ -66,17 +66,17 @@ bool LoadingSplash::count() {
             t->text =
                 done ? std::string("DONE!") : fmt::format("{}%", static_cast<int>(std::trunc(currentamount)));
         else
-            refs_.missing(*this, "textindicator (its Text)");
+            refs_.missing(*this, textindicator, "its Text");
     } else {
-        refs_.missing(*this, "textindicator");
+        refs_.missing(*this, textindicator);
     }
     if (GameObject* o = loadingbar.get()) {
         if (auto* image = o->getComponent<UiImage>())
             image->setFillAmount(currentamount / 100);
         else
-            refs_.missing(*this, "loadingbar (its Image)");
+            refs_.missing(*this, loadingbar, "its Image");
     } else {
-        refs_.missing(*this, "loadingbar");
+        refs_.missing(*this, loadingbar);
     }
     return done;
 }
@@ -84,7 +84,7 @@ bool LoadingSplash::count() {
 void LoadingSplash::update() {
     if (!count() || leaving_) return;
     leaving_ = true;
-    if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowSplashInterstitial();
+    if (gameHooks().showSplashInterstitial) gameHooks().showSplashInterstitial(runtime());
     runtime().loadScene(runtime().sceneIndex() + 1);
 }
 
@@ -95,7 +95,7 @@ const ClassDesc& LoadingSplash1::describe() {
 }
 
 void LoadingSplash1::onEnable() {
-    if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowInterstitial();
+    if (gameHooks().showLoadingInterstitial) gameHooks().showLoadingInterstitial(runtime());
 }
 
 void LoadingSplash1::update() {

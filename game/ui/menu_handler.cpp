@@ -5,8 +5,7 @@
 #include "engine/input/input_service.h"
 #include "engine/platform/platform_service.h"
 #include "engine/prefs/prefs_store.h"
-#include "game/ads/ads_manager.h"
-#include "game/level/gameplay_manger.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 #include "game/ui/store_pages.h"
 
@@ -98,10 +97,7 @@ void Menu_Handler::awake() {
 }
 
 void Menu_Handler::start() {
-    if (AdsManager* ads = AdsManager::Instance(runtime())) {
-        ads->ShowBannerTopLeft();
-        ads->ShowBannerTopRight();
-    }
+    if (gameHooks().showMenuBanners) gameHooks().showMenuBanners(runtime());
     if (PrefsStore* store = refs_.store(*this); store && store->getInt(keys::kLevel) <= 1)
         store->setInt(keys::kLevel, 2);
     levels();
@@ -116,10 +112,9 @@ void Menu_Handler::start() {
 }
 
 void Menu_Handler::update() {
-    if (gameplay_manger::isManu) {
-        refs_.setShown(*this, menu, "menu", false);
-        refs_.setShown(*this, levelselection, "levelselection", true);
-        gameplay_manger::isManu = false;
+    if (gameHooks().takeReturnToLevelSelection && gameHooks().takeReturnToLevelSelection()) {
+        refs_.setShown(*this, menu, false);
+        refs_.setShown(*this, levelselection, true);
     }
     backKey();
 }
@@ -128,26 +123,28 @@ void Menu_Handler::backKey() {
     auto* input = runtime().service<InputService>();
     if (!input || !input->state().backKeyDown()) return;
     // The garage and the loading screen have no way back: nothing matches there.
-    if (refs_.showing(*this, menu, "menu") && !refs_.showing(*this, SettingDialog, "SettingDialog")) {
-        refs_.setShown(*this, menu, "menu", false);
-        refs_.setShown(*this, exit, "exit", true);
-    } else if (refs_.showing(*this, exit, "exit")) {
-        refs_.setShown(*this, menu, "menu", true);
-        refs_.setShown(*this, exit, "exit", false);
-    } else if (refs_.showing(*this, levelselection, "levelselection")) {
-        refs_.setShown(*this, levelselection, "levelselection", false);
-        refs_.setShown(*this, menu, "menu", true);
-    } else if (refs_.showing(*this, SettingDialog, "SettingDialog")) {
-        refs_.setShown(*this, SettingDialog, "SettingDialog", false);
-        refs_.setShown(*this, menu, "menu", true);
+    if (refs_.showing(*this, menu) && !refs_.showing(*this, SettingDialog)) {
+        refs_.setShown(*this, menu, false);
+        refs_.setShown(*this, exit, true);
+    } else if (refs_.showing(*this, exit)) {
+        refs_.setShown(*this, menu, true);
+        refs_.setShown(*this, exit, false);
+    } else if (refs_.showing(*this, levelselection)) {
+        refs_.setShown(*this, levelselection, false);
+        refs_.setShown(*this, menu, true);
+    } else if (refs_.showing(*this, SettingDialog)) {
+        refs_.setShown(*this, SettingDialog, false);
+        refs_.setShown(*this, menu, true);
     }
 }
 
 void Menu_Handler::setControlMarker(size_t index, bool shown) {
-    if (index < ControlImage.size() && ControlImage[index])
+    if (index >= ControlImage.size())
+        refs_.missing(*this, ControlImage, fmt::format("no entry {}", index));
+    else if (ControlImage[index])
         ControlImage[index]->setActive(shown);
     else
-        refs_.missing(*this, "ControlImage[" + std::to_string(index) + "]");
+        refs_.missing(*this, ControlImage[index]);
 }
 
 void Menu_Handler::TouchButton() {
@@ -169,7 +166,7 @@ void Menu_Handler::levels() {
     for (int n = 1; n <= kLevelsWithUnlocks; ++n) {
         if (store->getString(keys::levelStatus(n)) != keys::kUnlock) continue;
         for (int k = 1; k <= n + 1; ++k)
-            refs_.setShown(*this, overlay(k), "img" + std::to_string(k), false);
+            refs_.setShown(*this, overlay(k), false);
         store->setInt(keys::kLevel, n + 2);
         opened = true;
     }
@@ -179,18 +176,18 @@ void Menu_Handler::levels() {
 }
 
 void Menu_Handler::play_button() {
-    refs_.setShown(*this, menu, "menu", false);
-    refs_.setShown(*this, bikeSelection, "bikeSelection", true);
+    refs_.setShown(*this, menu, false);
+    refs_.setShown(*this, bikeSelection, true);
 }
 
 void Menu_Handler::back() {
-    refs_.setShown(*this, menu, "menu", true);
-    refs_.setShown(*this, levelselection, "levelselection", false);
+    refs_.setShown(*this, menu, true);
+    refs_.setShown(*this, levelselection, false);
 }
 
 void Menu_Handler::Exit() {
-    refs_.setShown(*this, menu, "menu", false);
-    refs_.setShown(*this, exit, "exit", true);
+    refs_.setShown(*this, menu, false);
+    refs_.setShown(*this, exit, true);
 }
 
 void Menu_Handler::OK() {
@@ -198,16 +195,16 @@ void Menu_Handler::OK() {
 }
 
 void Menu_Handler::Cancel() {
-    refs_.setShown(*this, menu, "menu", true);
-    refs_.setShown(*this, exit, "exit", false);
+    refs_.setShown(*this, menu, true);
+    refs_.setShown(*this, exit, false);
 }
 
 void Menu_Handler::OpenSettingDialog() {
-    refs_.setShown(*this, SettingDialog, "SettingDialog", true);
+    refs_.setShown(*this, SettingDialog, true);
 }
 
 void Menu_Handler::CloseSettingDialog() {
-    refs_.setShown(*this, SettingDialog, "SettingDialog", false);
+    refs_.setShown(*this, SettingDialog, false);
 }
 
 void Menu_Handler::playLevel(int n) {
@@ -221,8 +218,8 @@ void Menu_Handler::PlayGame() {
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
     lvl = store->getInt(keys::kLevel);
-    refs_.setShown(*this, levelselection, "levelselection", false);
-    refs_.setShown(*this, loading_screen, "loading_screen", true);
+    refs_.setShown(*this, levelselection, false);
+    refs_.setShown(*this, loading_screen, true);
     invoke("loadscene", kLevelLoadDelay);
 }
 
@@ -236,29 +233,29 @@ void Menu_Handler::loadscene() {
         log::warningf("{}: Menu_Handler.loadscene: \"level\" = {} names no scene of the build list; back to "
                       "the level selection",
                       gameObject().path(), level);
-        refs_.setShown(*this, loading_screen, "loading_screen", false);
-        refs_.setShown(*this, levelselection, "levelselection", true);
+        refs_.setShown(*this, loading_screen, false);
+        refs_.setShown(*this, levelselection, true);
         return;
     }
     runtime().loadScene(level);
 }
 
-void Menu_Handler::setButtonSprite(const Ref<Button>& button, const char* field, const Sprite& sprite) {
-    Button* b = refs_.get(*this, button, field);
+void Menu_Handler::setButtonSprite(const Ref<Button>& button, const Sprite& sprite) {
+    Button* b = refs_.get(*this, button);
     if (!b) return;
     if (auto* image = b->gameObject().getComponent<UiImage>())
         image->sprite = sprite;
     else
-        refs_.missing(*this, std::string(field) + " (its Image)");
+        refs_.missing(*this, button, "its Image");
 }
 
 void Menu_Handler::showMusic(bool on) {
-    setButtonSprite(musicButton, "musicButton", on ? MusicOn : MusicOff);
-    if (AudioSource* music = refs_.get(*this, MusicAudio, "MusicAudio")) music->setVolume(on ? 1.0f : 0.0f);
+    setButtonSprite(musicButton, on ? MusicOn : MusicOff);
+    if (AudioSource* music = refs_.get(*this, MusicAudio)) music->setVolume(on ? 1.0f : 0.0f);
 }
 
 void Menu_Handler::showSound(bool on) {
-    setButtonSprite(soundButton, "soundButton", on ? soundOn : soundOff);
+    setButtonSprite(soundButton, on ? soundOn : soundOff);
 }
 
 void Menu_Handler::MusicChange() {

@@ -97,7 +97,7 @@ private:
     void backKey();
     void showMusic(bool on);
     void showSound(bool on);
-    void setButtonSprite(const Ref<Button>& button, const char* field, const Sprite& sprite);
+    void setButtonSprite(const Ref<Button>& button, const Sprite& sprite);
     void setControlMarker(size_t index, bool shown);
     void openStorePage(const char* which);
     ObjectRef& overlay(int level); // img1 … img20

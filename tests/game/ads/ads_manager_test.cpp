@@ -337,19 +337,18 @@ TEST_F(AdsManagerRun, OnlyARewardedVideoWatchedToTheEndRevivesTheLevelOnce) {
     }
 }
 
-TEST_F(AdsManagerRun, TheLevelCodeCanNameItsControllerForTheRevival) {
+TEST_F(AdsManagerRun, AFinishedVideoRevivesThroughTheLevelHookAndSaysWhenNoLevelRuns) {
     AdSettings s = quickSettings();
     useSettings(s);
     AdsManager& m = addManager();
-    LevelStub& away = rt->createObject("not the bike").addComponent<LevelStub>();
-    AdsManager::setLevelController([&](Runtime&) -> Component* { return &away; });
     frames(2);
+    int revivals = 0;
+    gameHooks().reviveLevel = [&](Runtime&) { return ++revivals, true; };
     m.RewardedVideoEvent(ShowResult::Finished);
-    EXPECT_EQ(away.restarts, 1);
+    EXPECT_EQ(revivals, 1);
 
-    AdsManager::setLevelController({});
+    gameHooks().reviveLevel = [](Runtime&) { return false; };
     log::Capture capture;
     m.RewardedVideoEvent(ShowResult::Finished);
-    EXPECT_EQ(away.restarts, 1) << "without the hand-over only the bike's controller answers";
     EXPECT_EQ(capture.countContaining("no level controller"), 1);
 }

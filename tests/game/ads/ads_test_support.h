@@ -6,6 +6,7 @@
 #include "engine/platform/ads_service.h"
 #include "engine/platform/ads_stand_in.h"
 #include "game/ads/ads_manager.h"
+#include "game/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,17 @@ struct AdsFixture : ::testing::Test {
         log::setStderr(false);
         for (const auto& field : AdsManager::describe().classWide)
             field.reset();
-        AdsManager::setLevelController({});
+        // The game revives its level controller; here the stand-in on the bike answers.
+        gameHooks().reviveLevel = [](Runtime& r) {
+            GameObject* bike = r.findWithTag("Mypalyer");
+            LevelStub* level = bike ? bike->getComponent<LevelStub>() : nullptr;
+            if (level) level->Restartfromfail();
+            return level != nullptr;
+        };
     }
     void TearDown() override {
         rt.reset();
-        AdsManager::setLevelController({});
+        gameHooks() = {};
         log::setStderr(true);
     }
     AdsService& useSettings(AdSettings settings) {

@@ -35,7 +35,7 @@ struct Roads : ::testing::Test {
         rt.beginBatch();
         auto& r = rt.createObject(name).addComponent<RoadSpline>();
         r.points = std::move(points);
-        r.width = width;
+        r.shape.width = width;
         rt.endBatch();
         return r;
     }

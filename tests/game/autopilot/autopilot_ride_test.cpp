@@ -52,7 +52,7 @@ TEST_P(AutopilotRide, KeepsTheBikeOnTheRoadThroughTheBend) {
     b.gameObject().setTag("Mypalyer");
     steps(25);
     b.activeControl = true;
-    const float halfWidth = spline->width / 2;
+    const float halfWidth = spline->shape.width / 2;
     const float end = spline->totalLength() - 15;
     float worst = 0, top = 0;
     float along = 0;

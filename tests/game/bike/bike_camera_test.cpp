@@ -4,7 +4,7 @@
 
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_controls.h"
-#include "game/level/level_seams.h"
+#include "game/hooks.h"
 #include "game/progress/progress.h"
 
 #include <optional>
@@ -250,7 +250,7 @@ TEST_F(BikeCameraRig, PoliceLightsToggleOnlyOnABikeThatHasThem) {
     camera();
     std::vector<bool> asked;
     bool hasLights = false;
-    bikeSeams().policeLights = [&](GameObject&, bool on) {
+    gameHooks().policeLights = [&](GameObject&, bool on) {
         if (hasLights) asked.push_back(on);
         return hasLights;
     };
@@ -281,15 +281,15 @@ TEST_F(BikeCameraRig, BikeSwitchHandsInputAndCameraToOneBike) {
     EXPECT_EQ(cam->bikeScript.get(), bikes[2]) << "the camera's bike follows on the next frame";
 }
 
-TEST_F(BikeCameraRig, TheLevelSeamsReachTheCameraAndTheBike) {
+TEST_F(BikeCameraRig, TheHooksReachTheCameraAndTheBike) {
     camera(1);
-    wireBikeSeams();
-    levelSeams().bikeShift();
+    wireGameHooks();
+    gameHooks().bikeShift();
     EXPECT_TRUE(bikes[0]->shift);
     bikes[1]->speed = 123.4f;
-    EXPECT_EQ(levelSeams().bikeSpeed(bikes[1]->gameObject()), 123.4f);
-    EXPECT_EQ(levelSeams().bikeSpeed(*reference), std::nullopt);
-    levelSeams() = {};
+    EXPECT_EQ(gameHooks().bikeSpeed(bikes[1]->gameObject()), 123.4f);
+    EXPECT_EQ(gameHooks().bikeSpeed(*reference), std::nullopt);
+    gameHooks() = {};
 }
 
 TEST_F(BikeRig, OnScreenControlsPressThePedalsAndLeanButtonsAndShowByMode) {

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BikeRig, SetUpTakesTheMenusControlChoice) {
     flatRoad();
     EXPECT_EQ(bike("bike_1", {0, 0.8f, 0}).controlMode, ControlMode::simple) << "no menu seen: keyboard";
-    bikeSeams().menuControlChoice = [] { return 1; };
+    gameHooks().menuControlChoice = [] { return 1; };
     EXPECT_EQ(bike("bike_2", {5, 0.8f, 0}).controlMode, ControlMode::tilt);
 }
 

@@ -16,7 +16,7 @@
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_classes.h"
 #include "game/bike/bike_control.h"
-#include "game/bike/bike_seams.h"
+#include "game/hooks.h"
 #include "tests/game/bike/bike_content.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ struct BikeRig : ::testing::Test {
         registerUiClasses();
         registerBikeClasses();
         ClassRegistry::global().resetClassWide();
-        bikeSeams() = {};
+        gameHooks() = {};
         log::setStderr(getenv("TG_VERBOSE") != nullptr);
         rt = std::make_unique<Runtime>();
         rt->addService(std::make_unique<PrefsService>(PrefsStore::inMemory()));
@@ -52,7 +52,7 @@ struct BikeRig : ::testing::Test {
     }
     void TearDown() override {
         rt.reset();
-        bikeSeams() = {};
+        gameHooks() = {};
         log::setStderr(true);
     }
 

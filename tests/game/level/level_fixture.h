@@ -15,8 +15,8 @@
 #include "engine/ui/ui_classes.h"
 #include "engine/ui/ui_components.h"
 #include "game/ads/ads_manager.h"
+#include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
-#include "game/level/level_seams.h"
 #include "game/register.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +47,14 @@ struct LevelFixture : ::testing::Test {
         ClassRegistry::global().resetClassWide();
         log::setStderr(getenv("TG_VERBOSE") != nullptr);
         Place::position = 2;
-        levelSeams().racePosition = [](GameObject& o) -> std::optional<int> {
+        gameHooks().racePosition = [](GameObject& o) -> std::optional<int> {
             if (o.name() != "Racemanager") return std::nullopt;
             return Place::position;
         };
     }
     void TearDown() override {
         rt.reset();
-        levelSeams() = {};
+        gameHooks() = {};
         log::setStderr(true);
     }
 

@@ -16,7 +16,7 @@ struct RaceRules : LevelFixture {
     float bikeSpeed = 0;
     void SetUp() override {
         LevelFixture::SetUp();
-        levelSeams().bikeSpeed = [this](GameObject&) -> std::optional<float> { return bikeSpeed; };
+        gameHooks().bikeSpeed = [this](GameObject&) -> std::optional<float> { return bikeSpeed; };
     }
     // A trigger volume with a tag, as the bike meets it.
     Collider& volume(const char* tag, const char* name = nullptr) {
@@ -107,6 +107,13 @@ TEST_F(RaceRules, TheFinishIsIgnoredAtExactlyZeroAndPaysForEachEntry) {
     EXPECT_EQ(prefs->getString("level7Status"), "unlock");
     EXPECT_TRUE(canvasPanel("complete_pnl").showing());
     EXPECT_FLOAT_EQ(rt->timeScale(), 0.0002f);
+}
+
+TEST_F(RaceRules, AnEarlierFinishDoesNotFlyTheNextLevelsCamera) {
+    cam::cam1Position = true;
+    start();
+    frames(1);
+    EXPECT_FALSE(cam::cam1Position);
 }
 
 TEST_F(RaceRules, LapReadoutsAddUpOncePerLap) {

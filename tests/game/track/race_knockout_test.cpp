@@ -26,7 +26,7 @@ struct KnockoutRace : LevelFixture {
     void SetUp() override {
         LevelFixture::SetUp();
         registerRaceClasses();
-        wireRaceSeams();
+        wireGameHooks();
         scene = "level5";
         extra = [this](Runtime& r) { buildRace(r); };
     }
@@ -252,9 +252,9 @@ TEST_F(KnockoutRace, TheSeamsReadThePlaceAndClearTheCounters) {
     start();
     frames(1);
     rt->findPath("Racemanager")->getComponent<Positioning>()->position = 3;
-    EXPECT_EQ(levelSeams().racePosition(*rt->findPath("Racemanager")), 3);
-    EXPECT_EQ(levelSeams().racePosition(*bike), std::nullopt);
+    EXPECT_EQ(gameHooks().racePosition(*rt->findPath("Racemanager")), 3);
+    EXPECT_EQ(gameHooks().racePosition(*bike), std::nullopt);
     knockout::counter3 = 2;
-    levelSeams().knockoutCounterZero();
+    gameHooks().knockoutCounterZero();
     EXPECT_EQ(counters(), (std::vector<int>{0, 0, 0}));
 }

@@ -50,7 +50,7 @@ struct RoadScene : ::testing::Test {
         auto& r = o.addComponent<RoadSpline>();
         r.points = std::move(points);
         r.closed = closed;
-        r.rails = rails;
+        r.shape.rails = rails;
         o.setActive(true);
         return r;
     }
@@ -176,7 +176,7 @@ TEST(RoadCurveQueries, LeftBendCurvesNegativeAndBankEasesBetweenPoints) {
 
 TEST_F(RoadScene, SurfaceIsAsWideAsTheRoadAndFacesUp) {
     RoadSpline& r = road(straight(60));
-    r.width = 8;
+    r.shape.width = 8;
     r.rebuild();
     auto* renderer = r.gameObject().getComponent<MeshRenderer>();
     ASSERT_NE(renderer, nullptr);
@@ -197,7 +197,7 @@ TEST_F(RoadScene, SurfaceIsAsWideAsTheRoadAndFacesUp) {
     int edgeVertices = 0;
     for (size_t i = 0; i < m.vertices.size(); ++i)
         if (std::abs(std::abs(m.vertices[i].x) - 4) < 1e-3f && m.vertices[i].y > -0.01f)
-            edgeVertices += m.colors[i] == r.edgeColor ? 1 : 0;
+            edgeVertices += m.colors[i] == r.shape.edgeColor ? 1 : 0;
     EXPECT_GT(edgeVertices, 0);
 }
 
@@ -217,9 +217,9 @@ TEST_F(RoadScene, ClosedLoopJoinsItsEndToItsStart) {
     ASSERT_NE(collider, nullptr);
     ASSERT_TRUE(collider->inWorld());
     // The surface strip of a closed road has as many quads as cross-sections: the last joins the first.
-    RoadMeshes meshes = buildRoadMeshes(r.curve(), r.shape());
+    RoadMeshes meshes = buildRoadMeshes(r.curve(), r.shape);
     EXPECT_EQ(meshes.colliderIndices.size(), static_cast<size_t>(meshes.crossSections) * 6);
-    RoadMeshes open = buildRoadMeshes(RoadCurve(circle(40, 12), false), r.shape());
+    RoadMeshes open = buildRoadMeshes(RoadCurve(circle(40, 12), false), r.shape);
     EXPECT_EQ(open.colliderIndices.size(), static_cast<size_t>(open.crossSections - 1) * 6);
 
     // On the seam, just before and just after the start, the road is there.

@@ -1,0 +1,81 @@
+#pragma once
+// Where one part of the game reaches another. A folder under game/ includes its own headers, game/progress
+// (the store keys everyone shares) and this table, never another folder's headers: when the level controller
+// needs the bike's speed, or the ads need the level controller, the call goes through a hook here. Every hook
+// is filled once, in game/register.cpp, by code that may see both sides; a test checks that none is left
+// empty. Tests of one part replace the hooks they need with fakes and put the game's own back with
+// wireGameHooks().
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tg {
+class GameObject;
+class Runtime;
+} // namespace tg
+
+namespace tg::game {
+
+struct GameHooks {
+    // --- the level controller asks ---
+    // The player's race position from the race-position component on this object; empty when it has none.
+    std::function<std::optional<int>(GameObject& racemanager)> racePosition;
+    // Zeroes the knockout race's lap counters.
+    std::function<void()> knockoutCounterZero;
+    // The chase camera's boost request (a booster was touched).
+    std::function<void()> bikeShift;
+    // The speed shown to the player of the bike on this object; empty when it carries no bike controller.
+    std::function<std::optional<float>(GameObject& bike)> bikeSpeed;
+    // The path speed of the mover on this object; empty when it carries none.
+    std::function<std::optional<float>(GameObject& mover)> moverSpeed;
+    // Sets the path speed of the mover on this object (nothing when it carries none).
+    std::function<void(GameObject& mover, float speed)> setMoverSpeed;
+    // Forgets the checkpoint reached, so the next revival starts from the level's start.
+    std::function<void()> forgetCheckpoint;
+    // Sends the finish camera on its way to the finish view (true), or clears that request as a level
+    // starts (false).
+    std::function<void(bool requested)> finishCamera;
+    // Ad moments of a level: the race panels (pause, failure, completion) and the rewarded video.
+    std::function<void(Runtime&)> showRacePanelAds;
+    std::function<void(Runtime&)> showRewardedVideo;
+
+    // --- the track asks ---
+    // True once when a revival is placing the player at the saved checkpoint; clears the request.
+    std::function<bool()> takeCheckpointRevival;
+    // True while a revival is waiting to place the player at the saved checkpoint.
+    std::function<bool()> checkpointRevivalPending;
+    // An opponent was knocked out: the level controller shows its notice. False when no level is running.
+    std::function<bool()> showKnockoutNotice;
+
+    // --- the bike asks ---
+    // The menu's class-wide control choice: 0 before the menu ever showed, 1 tilt, 2 or 3 touch.
+    std::function<int()> menuControlChoice;
+    // Switches the police lights on this bike object on or off; false when it carries none.
+    std::function<bool(GameObject& bike, bool on)> policeLights;
+
+    // --- the menus ask ---
+    // True once after a level went back to the menu's level selection; clears the request.
+    std::function<bool()> takeReturnToLevelSelection;
+    std::function<void(Runtime&)> showMenuBanners;
+    std::function<void(Runtime&)> showSplashInterstitial;
+    std::function<void(Runtime&)> showLoadingInterstitial;
+
+    // --- the cameras ask ---
+    // Switches off the chase camera on this camera object, so another camera move can take it.
+    std::function<void(GameObject& camera)> stopChaseCamera;
+
+    // --- the ads ask ---
+    // Revives the running level after a rewarded video; false when no level controller is running.
+    std::function<bool(Runtime&)> reviveLevel;
+};
+
+// The program's one hook table.
+GameHooks& gameHooks();
+
+// Fills every hook with the game's own crossings (done by registerGameClasses too).
+void wireGameHooks();
+
+// Names of the hooks left empty (for the every-hook-set test and for start-up).
+std::vector<const char*> unsetGameHooks();
+
+} // namespace tg::game
