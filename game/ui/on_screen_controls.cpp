@@ -14,7 +14,7 @@ const ClassDesc& OnScreenControls::describe() {
 void OnScreenControls::start() {
     // 1 tilt, 2 or 3 touch; 0 until the menu has chosen.
     const int choice = Menu_Handler::chk;
-    refs_.setShown(*this, controls, "controls", choice >= 1 && choice <= 3);
+    refs_.setShown(*this, controls, choice >= 1 && choice <= 3);
 }
 
 } // namespace tg::game
