@@ -21,6 +21,8 @@
 #include "engine/ui/ui_classes.h"
 #include "engine/ui/ui_service.h"
 #include "game/autopilot/autopilot.h"
+#include "game/progress/owned_bikes.h"
+#include "game/progress/progress.h"
 #include "game/register.h"
 #include "game/ui/store_pages.h"
 
@@ -97,7 +99,9 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     // Scenes may place the prefab a setting picks, such as the bike chosen in the garage.
     s->content_.setChoiceReader([&rt](std::string_view key) {
         auto* prefs = rt.service<PrefsService>();
-        return prefs ? prefs->store().getInt(key) : 0;
+        if (!prefs) return 0;
+        // Only a bike the player owns is placed.
+        return key == game::keys::kBike ? game::chosenBike(prefs->store()) : prefs->store().getInt(key);
     });
 
     s->input_ = &rt.addService(std::make_unique<InputService>());

@@ -67,8 +67,10 @@ protected:
     // Where a finger presses this widget: its centre on the screen.
     Vec2 centreOf(const std::string& path);
 
-private:
+    // One frame at the headless frame time.
     void step();
+
+private:
     double dt_ = 1.0 / 60;
     long frames_ = 0;
 };

@@ -93,6 +93,9 @@ TEST_P(LevelFlowPaths, EndInARunningSceneWhereTheBikeRides) {
     ASSERT_TRUE(open(options)) << logLinesWith("error");
     runFor(1);
     ASSERT_NE(level(), nullptr);
+    ASSERT_NE(rt().findPath("Canvas/game_pnl/Controls"), nullptr);
+    EXPECT_FALSE(rt().findPath("Canvas/game_pnl/Controls")->showing())
+        << "a level started on its own rides on the keys: no on-screen controls";
     (this->*c.lose)();
     if (HasFatalFailure()) return;
     press(c.button);
@@ -102,6 +105,27 @@ TEST_P(LevelFlowPaths, EndInARunningSceneWhereTheBikeRides) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LevelFlowPaths, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Level 5 is won by overtaking long before the road ends; riding on through the later knock-out gates and
+// over the finish changes nothing of the win.
+TEST_F(LevelFlow, Level5WonStaysWonRiddenOnThroughEveryGate) {
+    app::Options options;
+    options.scene = "level5";
+    options.autopilot = true;
+    ASSERT_TRUE(open(options)) << logLinesWith("error");
+    const LevelEnd end = rideToTheEnd();
+    ASSERT_EQ(end.outcome, LevelEnd::Completed) << end.describe();
+    const float wonAt = end.along;
+    GameObject* bike = rt().findWithTag("Mypalyer");
+    ASSERT_NE(bike, nullptr);
+    const Vec3 atTheWin = bike->position();
+    runFor(90);
+    EXPECT_GT(glm::length(bike->position() - atTheWin), 100) << "the ride went on after the win at " << wonAt;
+    EXPECT_TRUE(showing(level()->complete_pnl));
+    EXPECT_FALSE(showing(level()->fail_pnl)) << logLinesWith("Collider3");
+    EXPECT_FALSE(showing(level()->RevivalPannal));
+    EXPECT_EQ(rt().timeScale(), 1);
+}
 
 } // namespace
 } // namespace tg::e2e

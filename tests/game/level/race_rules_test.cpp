@@ -27,7 +27,8 @@ struct RaceRules : LevelFixture {
         return c;
     }
     void enter(Collider& c) {
-        for (auto& comp : bike->components()) comp->onTriggerEnter(c);
+        for (auto& comp : bike->components())
+            comp->onTriggerEnter(c);
     }
     GameObject& canvasPanel(const char* name) { return *rt->findPath(std::string("Canvas/") + name); }
 };
@@ -54,9 +55,10 @@ TEST_F(RaceRules, TrainAndTrafficFailOnlyWhereTheyAreFatal) {
         bool completePanel;
         bool fails;
     } cases[] = {
-        {"level2", "Train", false, true},   {"level3", "Train", false, true},  {"level4", "Train", false, false},
-        {"level2", "Traffic", false, true}, {"level3", "Traffic", false, false},
-        {"level2", "Traffic", true, false}, {"level2", "Train", true, true},
+        {"level2", "Train", false, true},    {"level3", "Train", false, true},
+        {"level4", "Train", false, false},   {"level2", "Traffic", false, true},
+        {"level3", "Traffic", false, false}, {"level2", "Traffic", true, false},
+        {"level2", "Train", true, true},
     };
     for (const auto& c : cases) {
         scene = c.scene;
@@ -89,7 +91,7 @@ TEST_F(RaceRules, EveryHitQueuesItsOwnFailure) {
     EXPECT_FALSE(gm->isInvoking("Failedftn"));
 }
 
-TEST_F(RaceRules, TheFinishIsIgnoredAtExactlyZeroAndPaysForEachEntry) {
+TEST_F(RaceRules, TheFinishIsIgnoredAtExactlyZeroAndOneCrossingPaysOnce) {
     scene = "level7";
     Place::position = 1;
     start();
@@ -98,12 +100,14 @@ TEST_F(RaceRules, TheFinishIsIgnoredAtExactlyZeroAndPaysForEachEntry) {
     enter(volume("Finish"));
     EXPECT_FALSE(gameplay_manger::isFinish);
     gameplay_manger::timer = 30;
-    enter(volume("Finish"));
-    enter(volume("Finish"));
+    // The bike's colliders cross the line one after another.
+    Collider& line = volume("Finish");
+    enter(line);
+    enter(line);
     EXPECT_TRUE(gameplay_manger::isFinish);
     EXPECT_TRUE(cam::cam1Position);
     frames(200); // 3 s and more
-    EXPECT_EQ(prefs->getInt(keys::kCoins), 600);
+    EXPECT_EQ(prefs->getInt(keys::kCoins), 300);
     EXPECT_EQ(prefs->getString("level7Status"), "unlock");
     EXPECT_TRUE(canvasPanel("complete_pnl").showing());
     EXPECT_FLOAT_EQ(rt->timeScale(), 0.0002f);
@@ -208,9 +212,9 @@ TEST_F(RaceRules, TheFinishDecisionByPlaceAndScene) {
         bool completes;
         const char* status; // key written, or nullptr
     } cases[] = {
-        {"level1", 1, true, "level1Status"},  {"level20", 1, true, "level20Status"},
-        {"level4", 2, true, "level4Status"},  {"level6", 2, false, nullptr},
-        {"level9", 2, false, nullptr},        {"level3", 4, false, nullptr},
+        {"level1", 1, true, "level1Status"}, {"level20", 1, true, "level20Status"},
+        {"level4", 2, true, "level4Status"}, {"level6", 2, false, nullptr},
+        {"level9", 2, false, nullptr},       {"level3", 4, false, nullptr},
         {"sandbox", 1, true, nullptr},
     };
     for (const auto& c : cases) {
@@ -275,7 +279,8 @@ TEST_F(RaceRules, Level5CompletesOnTheThirdCountedDrop) {
         int position;
         const char* text; // what the counter shows afterwards
         bool complete;
-    } steps[] = {{6, "", false}, {5, "", false}, {4, "1", false}, {3, "2", true}, {4, "2", true}, {3, "3", true}};
+    } steps[] = {{6, "", false}, {5, "", false}, {4, "1", false},
+                 {3, "2", true}, {4, "2", true}, {3, "3", true}};
     for (const auto& s : steps) {
         Place::position = s.position;
         frames(1);
@@ -283,6 +288,43 @@ TEST_F(RaceRules, Level5CompletesOnTheThirdCountedDrop) {
         EXPECT_EQ(canvasPanel("complete_pnl").showing(), s.complete) << s.position;
     }
     EXPECT_EQ(prefs->getString("level5Status"), "unlock");
+}
+
+TEST_F(RaceRules, ARaceWonByOvertakingStaysWonWhateverComesAfter) {
+    scene = "level5";
+    extra = [&](Runtime& r) {
+        GameObject& hud = *r.findPath("Canvas/game_pnl");
+        gm->OvertakeText = &text(r, hud, "Overtakes");
+        gm->OvertakeObject = &r.createObject("Overtake", &hud);
+    };
+    const struct {
+        const char* what;
+        std::function<void(RaceRules&)> happen;
+    } after[] = {
+        {"a knock-out at a later gate",
+         [](RaceRules& f) { f.rt->broadcastMessage(*f.bike, "LevelFailedDueToCrash"); }},
+        {"the finish line", [](RaceRules& f) { f.enter(f.volume("Finish")); }},
+        {"the clock running out", [](RaceRules&) { gameplay_manger::timer = 0.01f; }},
+        {"the train", [](RaceRules& f) { f.gm->Failedftn(); }},
+        {"a revival zone", [](RaceRules& f) { f.enter(f.volume("Failed")); }},
+    };
+    for (const auto& a : after) {
+        ClassRegistry::global().resetClassWide();
+        start();
+        for (int p : {6, 5, 4, 3}) {
+            Place::position = p;
+            frames(1);
+        }
+        ASSERT_TRUE(gameplay_manger::isComplete) << a.what;
+        const int coins = prefs->getInt(keys::kCoins);
+        a.happen(*this);
+        frames(600); // 10 s: every delay of a failure or a finish is over
+        EXPECT_TRUE(canvasPanel("complete_pnl").showing()) << a.what;
+        EXPECT_FALSE(canvasPanel("fail_pnl").showing()) << a.what;
+        EXPECT_FALSE(canvasPanel("RevivalPannal").showing()) << a.what;
+        EXPECT_EQ(prefs->getInt(keys::kCoins), coins) << a.what;
+        EXPECT_EQ(rt->timeScale(), 1) << a.what;
+    }
 }
 
 TEST_F(RaceRules, CheckpointsKeepTheLastOneEnteredAndTheRevivalPutsTheBikeThere) {
