@@ -1,6 +1,7 @@
 #include "app/save_tool.h"
 
 #include "engine/core/log.h"
+#include "engine/core/text.h"
 #include "engine/prefs/prefs_store.h"
 
 #include <nlohmann/json.hpp>
@@ -35,7 +36,7 @@ int runSaveTool(const std::vector<std::string>& args, const std::string& dataDir
         nlohmann::json out = nlohmann::json::object();
         for (const auto& e : store.entries())
             out[e.key] = {{"type", std::string(prefTypeName(e.value))}, {"value", toJson(e.value)}};
-        std::printf("%s\n", out.dump(2).c_str());
+        std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return 0;
     }
     if (cmd == "get" && args.size() == 2) {
@@ -43,7 +44,7 @@ int runSaveTool(const std::vector<std::string>& args, const std::string& dataDir
             if (e.key == args[1]) {
                 std::printf("%s\n", nlohmann::json({{"type", std::string(prefTypeName(e.value))},
                                                     {"value", toJson(e.value)}})
-                                        .dump()
+                                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                                         .c_str());
                 return 0;
             }
@@ -52,6 +53,7 @@ int runSaveTool(const std::vector<std::string>& args, const std::string& dataDir
     }
     if (cmd == "set" && args.size() == 4) {
         const std::string &key = args[1], &type = args[2], &text = args[3];
+        if (!isValidUtf8(key)) return usage("the key " + quotedForLog(key) + " is not UTF-8 text");
         if (type == "int") {
             int v = 0;
             auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -65,6 +67,7 @@ int runSaveTool(const std::vector<std::string>& args, const std::string& dataDir
                 return usage("\"" + text + "\" is not a float");
             store.setFloat(key, v);
         } else if (type == "string") {
+            if (!isValidUtf8(text)) return usage("the value " + quotedForLog(text) + " is not UTF-8 text");
             store.setString(key, text);
         } else {
             return usage("type must be int, float or string");

@@ -26,6 +26,8 @@
 #include "game/register.h"
 #include "game/ui/store_pages.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -57,10 +59,18 @@ bool pickScene(const Options& o, ContentLoader& content, const BuildList& list, 
 }
 
 bool writeDump(const Runtime& rt, const std::string& file) {
-    std::ofstream out(file);
-    out << dumpState(rt).dump(1) << "\n";
+    // Text first: a failure to build it must not leave an empty file behind.
+    const std::string text =
+        dumpState(rt).dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
-        log::errorf("cannot write the state dump {}", file);
+        log::errorf("cannot write the state dump {} ({})", file, std::strerror(errno));
+        return false;
+    }
+    out << text;
+    out.flush();
+    if (!out) {
+        log::errorf("cannot write the state dump {} ({})", file, std::strerror(errno));
         return false;
     }
     return true;

@@ -1,25 +1,33 @@
 #include "engine/content/json_lines.h"
 
-#include <algorithm>
+#include "engine/core/text.h"
+
+#include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <vector>
 #include <cstdlib>
+#include <limits>
 
 namespace tg {
 
 namespace {
 
+// Strict JSON (no leading zeros, no raw control characters, valid UTF-8 only), so whatever loads can be
+// written back out. The same pass, asked to, notes the line of every value for an error report; a good file
+// skips that work.
 class Parser {
 public:
-    Parser(std::string_view text, std::unordered_map<std::string, int>& lines) : s_(text), lines_(lines) {}
+    Parser(std::string_view text, std::unordered_map<std::string, int>* lines) : s_(text), lines_(lines) {}
 
     bool run(nlohmann::json& out, std::string& error) {
+        // An editor's byte-order mark says nothing about the content; step over it.
+        if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
         skipSpace();
         std::string pointer;
         if (!value(out, pointer, 0)) return fail(error);
         skipSpace();
         if (pos_ < s_.size()) {
-            what_ = "unexpected text after the end of the document";
+            what_ = "unexpected " + describeAt(pos_) + " after the end of the document";
             return fail(error);
         }
         return true;
@@ -34,6 +42,7 @@ private:
         what_ = std::move(what);
         return false;
     }
+    std::string describeAt(size_t at) const { return "character " + quotedForLog(s_.substr(at, 1), '\''); }
     void skipSpace() {
         while (pos_ < s_.size()) {
             char c = s_[pos_];
@@ -47,8 +56,7 @@ private:
             }
         }
     }
-    static std::string escapePointer(const std::string& key) {
-        std::string out;
+    static void appendPointerKey(std::string& out, const std::string& key) {
         for (char c : key) {
             if (c == '~')
                 out += "~0";
@@ -57,14 +65,14 @@ private:
             else
                 out += c;
         }
-        return out;
     }
 
     bool value(nlohmann::json& v, const std::string& pointer, int depth) {
-        if (depth > 128) return err("nesting too deep");
+        if (depth > kJsonMaxDepth)
+            return err("nested deeper than " + std::to_string(kJsonMaxDepth) + " levels");
         skipSpace();
         if (pos_ >= s_.size()) return err("unexpected end of file");
-        lines_[pointer] = line_;
+        if (lines_) (*lines_)[pointer] = line_;
         char c = s_[pos_];
         if (c == '{') return object(v, pointer, depth);
         if (c == '[') return array(v, pointer, depth);
@@ -78,27 +86,32 @@ private:
         if (s_.substr(pos_, 4) == "true") return (pos_ += 4, v = true, true);
         if (s_.substr(pos_, 5) == "false") return (pos_ += 5, v = false, true);
         if (s_.substr(pos_, 4) == "null") return (pos_ += 4, v = nullptr, true);
-        return err(std::string("unexpected character '") + c + "'");
+        return err("unexpected " + describeAt(pos_));
     }
 
     bool object(nlohmann::json& v, const std::string& pointer, int depth) {
         v = nlohmann::json::object();
+        auto& members = *v.get_ptr<nlohmann::json::object_t*>();
         ++pos_;
         skipSpace();
         if (pos_ < s_.size() && s_[pos_] == '}') return (++pos_, true);
+        std::string childPointer;
         for (;;) {
             skipSpace();
             if (pos_ >= s_.size() || s_[pos_] != '"') return err("expected a quoted key");
             std::string key;
             if (!string(key)) return false;
-            if (v.contains(key)) return err("key \"" + key + "\" appears twice");
             skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != ':') return err("expected ':' after key \"" + key + "\"");
+            if (pos_ >= s_.size() || s_[pos_] != ':')
+                return err("expected ':' after key " + quotedForLog(key));
             ++pos_;
-            nlohmann::json child;
-            std::string childPointer = pointer + "/" + escapePointer(key);
-            if (!value(child, childPointer, depth + 1)) return false;
-            v[key] = std::move(child);
+            auto [slot, fresh] = members.try_emplace(std::move(key));
+            if (!fresh) return err("key " + quotedForLog(slot->first) + " appears twice");
+            if (lines_) {
+                childPointer = pointer + "/";
+                appendPointerKey(childPointer, slot->first);
+            }
+            if (!value(slot->second, childPointer, depth + 1)) return false;
             skipSpace();
             if (pos_ >= s_.size()) return err("unexpected end of file inside an object");
             if (s_[pos_] == ',') {
@@ -112,13 +125,15 @@ private:
 
     bool array(nlohmann::json& v, const std::string& pointer, int depth) {
         v = nlohmann::json::array();
+        auto& items = *v.get_ptr<nlohmann::json::array_t*>();
         ++pos_;
         skipSpace();
         if (pos_ < s_.size() && s_[pos_] == ']') return (++pos_, true);
+        std::string childPointer;
         for (size_t i = 0;; ++i) {
-            nlohmann::json child;
-            if (!value(child, pointer + "/" + std::to_string(i), depth + 1)) return false;
-            v.push_back(std::move(child));
+            if (lines_) childPointer = pointer + "/" + std::to_string(i);
+            items.emplace_back();
+            if (!value(items.back(), childPointer, depth + 1)) return false;
             skipSpace();
             if (pos_ >= s_.size()) return err("unexpected end of file inside a list");
             if (s_[pos_] == ',') {
@@ -166,74 +181,129 @@ private:
         return true;
     }
 
+    bool escapedCodePoint(std::string& out) {
+        unsigned cp;
+        if (!hex4(cp)) return false;
+        if (cp >= 0xDC00 && cp < 0xE000) return err("\\u escape of a lone low surrogate");
+        if (cp >= 0xD800 && cp < 0xDC00) {
+            unsigned lo = 0;
+            if (pos_ + 1 >= s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u')
+                return err("\\u escape of a lone high surrogate");
+            pos_ += 2;
+            if (!hex4(lo)) return false;
+            if (lo < 0xDC00 || lo >= 0xE000) return err("\\u escape of a lone high surrogate");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+        }
+        appendUtf8(out, cp);
+        return true;
+    }
+
     bool string(std::string& out) {
         ++pos_; // opening quote
         while (pos_ < s_.size()) {
-            char c = s_[pos_++];
+            const size_t at = pos_;
+            const auto c = static_cast<unsigned char>(s_[pos_++]);
             if (c == '"') return true;
             if (c == '\n') return err("line break inside a string");
+            if (c < 0x20) return err("raw control " + describeAt(at) + " inside a string; escape it");
+            if (c >= 0x80) {
+                const size_t n = utf8SequenceLength(s_.substr(at));
+                if (n == 0) return err("invalid UTF-8 " + describeAt(at) + " inside a string");
+                out.append(s_.substr(at, n));
+                pos_ = at + n;
+                continue;
+            }
             if (c != '\\') {
-                out += c;
+                out += static_cast<char>(c);
                 continue;
             }
             if (pos_ >= s_.size()) break;
             char e = s_[pos_++];
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                unsigned cp;
-                if (!hex4(cp)) return false;
-                if (cp >= 0xD800 && cp < 0xDC00 && pos_ + 1 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
-                    pos_ += 2;
-                    unsigned lo;
-                    if (!hex4(lo)) return false;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                }
-                appendUtf8(out, cp);
+            case '"':
+                out += '"';
                 break;
-            }
-            default: return err(std::string("bad escape \\") + e);
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u':
+                if (!escapedCodePoint(out)) return false;
+                break;
+            default:
+                return err("bad escape \\" + quotedForLog(std::string_view(&e, 1), 0));
             }
         }
         return err("unterminated string");
     }
 
+    bool digits() {
+        const size_t start = pos_;
+        while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9')
+            ++pos_;
+        return pos_ > start;
+    }
+
     bool number(nlohmann::json& v) {
-        size_t start = pos_;
-        if (s_[pos_] == '-') ++pos_;
+        const size_t start = pos_;
         bool isFloat = false;
-        while (pos_ < s_.size()) {
-            char c = s_[pos_];
-            if (c >= '0' && c <= '9') {
+        auto bad = [&] {
+            while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
+                                        s_[pos_] == '.' || s_[pos_] == '+' || s_[pos_] == '-'))
                 ++pos_;
-            } else if (c == '.' || c == 'e' || c == 'E' || ((c == '+' || c == '-') && (s_[pos_ - 1] == 'e' || s_[pos_ - 1] == 'E'))) {
-                isFloat = true;
-                ++pos_;
-            } else {
-                break;
-            }
+            return err("bad number " + quotedForLog(s_.substr(start, pos_ - start)));
+        };
+        if (s_[pos_] == '-') ++pos_;
+        if (pos_ < s_.size() && s_[pos_] == '0') {
+            ++pos_;
+            if (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') return bad(); // 007
+        } else if (!digits()) {
+            return bad();
         }
-        std::string text(s_.substr(start, pos_ - start));
-        char* end = nullptr;
+        if (pos_ < s_.size() && s_[pos_] == '.') {
+            isFloat = true;
+            ++pos_;
+            if (!digits()) return bad();
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            isFloat = true;
+            ++pos_;
+            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+            if (!digits()) return bad();
+        }
+        if (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.'))
+            return bad();
+        const std::string text(s_.substr(start, pos_ - start));
+        errno = 0;
         if (!isFloat) {
-            long long n = std::strtoll(text.c_str(), &end, 10);
-            if (end && *end == '\0' && text != "-") return (v = n, true);
-        } else {
-            double d = std::strtod(text.c_str(), &end);
-            if (end && *end == '\0' && std::isfinite(d)) return (v = d, true);
+            long long n = std::strtoll(text.c_str(), nullptr, 10);
+            if (errno != ERANGE) return (v = n, true);
+            return err("number " + text + " is out of range");
         }
-        return err("bad number \"" + text + "\"");
+        double d = std::strtod(text.c_str(), nullptr);
+        if (std::isfinite(d)) return (v = d, true);
+        return err("number " + text + " is out of range");
     }
 
     std::string_view s_;
-    std::unordered_map<std::string, int>& lines_;
+    std::unordered_map<std::string, int>* lines_;
     size_t pos_ = 0;
     int line_ = 1;
     std::string what_;
@@ -246,7 +316,7 @@ int JsonWithLines::lineOf(std::string pointer) const {
         linesReady_ = true;
         nlohmann::json ignored;
         std::string error;
-        Parser(text, lines_).run(ignored, error);
+        Parser(text, &lines_).run(ignored, error);
     }
     for (;;) {
         auto it = lines_.find(pointer);
@@ -262,29 +332,8 @@ bool parseJsonWithLines(std::string_view text, JsonWithLines& out, std::string& 
     out.text = std::string(text);
     out.lines_.clear();
     out.linesReady_ = false;
-    // The fast reader first; ours, which knows lines, only to word a syntax error. Duplicate keys are an
-    // error in our files, and only our reader sees them, so it also runs when the fast one found nothing.
-    bool duplicate = false;
-    std::vector<std::vector<std::string>> keys; // per open object, its keys so far
-    nlohmann::json::parser_callback_t watch = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        using E = nlohmann::json::parse_event_t;
-        if (event == E::object_start) {
-            keys.emplace_back();
-        } else if (event == E::object_end) {
-            if (!keys.empty()) keys.pop_back();
-        } else if (event == E::key && !keys.empty()) {
-            const auto& k = parsed.get_ref<const std::string&>();
-            auto& seen = keys.back();
-            if (std::find(seen.begin(), seen.end(), k) != seen.end()) duplicate = true;
-            seen.push_back(k);
-        }
-        return true;
-    };
-    out.value = nlohmann::json::parse(out.text, watch, false);
-    if (!out.value.is_discarded() && !duplicate) return true;
     nlohmann::json parsed;
-    out.linesReady_ = true;
-    if (!Parser(out.text, out.lines_).run(parsed, error)) return false;
+    if (!Parser(out.text, nullptr).run(parsed, error)) return false;
     out.value = std::move(parsed);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // A JSON reader that remembers the line of every value, so a content error can say "FILE:LINE".
+#include "engine/core/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -22,7 +24,11 @@ private:
     mutable bool linesReady_ = false;
 };
 
-// Parses text; on a syntax error returns false with error = "LINE: what".
+// Parses strict JSON (RFC 8259, valid UTF-8, nesting at most kJsonMaxDepth); on an error returns false with
+// error = "LINE: what".
 bool parseJsonWithLines(std::string_view text, JsonWithLines& out, std::string& error);
+
+// Arrays and objects nest at most this deep in a file, so a small file cannot ask for a deep stack.
+inline constexpr int kJsonMaxDepth = 128;
 
 } // namespace tg

@@ -52,12 +52,27 @@ public:
         for (auto it = node.begin(); it != node.end(); ++it)
             if (!kObjectKeys.count(it.key()))
                 return fail(doc, pointer + "/" + escapeKey(it.key()), label(node, parent),
-                            "unknown key \"" + it.key() + "\"");
-        if (node.contains("prefab")) return placePrefab(doc, node, pointer, parent, scope, out);
-
-        std::string name = node.value("name", std::string("Object"));
+                            "unknown key " + quotedForLog(it.key()));
         if (node.contains("name") && !node["name"].is_string())
-            return fail(doc, pointer + "/name", name, "name must be a string");
+            return fail(doc, pointer + "/name", label(node, parent), "name must be a string");
+        if (++depth_ > kMaxObjectDepth) {
+            --depth_;
+            return fail(doc, pointer, label(node, parent),
+                        "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        }
+        const bool ok = placeCounted(doc, node, pointer, parent, scope, out);
+        --depth_;
+        return ok;
+    }
+
+private:
+    bool placeCounted(const Document& doc, const Json& node, const std::string& pointer, GameObject* parent,
+                      Scope* scope, GameObject*& out) {
+        if (node.contains("prefab")) return placePrefab(doc, node, pointer, parent, scope, out);
+        if (++objects_ > kMaxSceneObjects)
+            return fail(doc, pointer, label(node, parent),
+                        "a scene holds at most " + std::to_string(kMaxSceneObjects) + " objects");
+        std::string name = node.contains("name") ? node["name"].get<std::string>() : std::string("Object");
         GameObject& obj = rt_.createObject(name, parent);
         if (!parent) made_.push_back(&obj);
         out = &obj;
@@ -75,6 +90,7 @@ public:
         return children(doc, node, pointer, obj, scope);
     }
 
+public:
     // Reads every recorded field; runs once the whole tree exists so references can be resolved.
     bool applyFields() {
         for (auto& p : pending_) {
@@ -145,7 +161,7 @@ private:
             if (!node["id"].is_string()) return fail(doc, key("id"), obj.path(), "id must be a string");
             std::string id = node["id"];
             if (scope->ids.count(id))
-                return fail(doc, key("id"), obj.path(), "id \"" + id + "\" is used twice");
+                return fail(doc, key("id"), obj.path(), "id " + quotedForLog(id) + " is used twice");
             scope->ids[id] = &obj;
         }
         if (node.contains("tag")) {
@@ -211,7 +227,7 @@ private:
             return fail(doc, pointer, obj.path(), "a component needs a \"type\"");
         std::string type = node["type"];
         const ClassDesc* desc = ClassRegistry::global().find(type);
-        if (!desc) return fail(doc, pointer + "/type", obj.path(), "unknown component \"" + type + "\"");
+        if (!desc) return fail(doc, pointer + "/type", obj.path(), "unknown component " + quotedForLog(type));
         Component* comp = nullptr;
         if (mayOverride)
             for (auto& c : obj.components())
@@ -242,7 +258,7 @@ private:
         if (node.contains("prefabChoice") && !choosePrefab(doc, node, pointer, parent, name)) return false;
         if (std::count(stack_.begin(), stack_.end(), name))
             return fail(doc, pointer + "/prefab", label(node, parent),
-                        "prefab \"" + name + "\" contains itself");
+                        "prefab " + quotedForLog(name) + " contains itself");
         std::string e;
         const Document* pdoc = loader_.prefab(name, e);
         if (!pdoc) return failAt(doc, pointer + "/prefab", "object \"" + label(node, parent) + "\": " + e);
@@ -323,6 +339,8 @@ private:
     std::vector<GameObject::Id> madeIds_;
     std::vector<std::string> stack_;
     std::set<Component*> overridden_;
+    int depth_ = 0;
+    size_t objects_ = 0;
 };
 
 const ContentLoader::Document* ContentLoader::document(const fs::path& file, std::string& error) const {
@@ -347,7 +365,7 @@ const ContentLoader::Document* ContentLoader::prefab(const std::string& name, st
     std::string key = "prefab:" + name;
     if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
     if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos) {
-        error = "bad prefab name \"" + name + "\"";
+        error = "bad prefab name " + quotedForLog(name);
         return nullptr;
     }
     fs::path file = root_ / "prefabs" / (name + ".json");
@@ -362,11 +380,19 @@ const ContentLoader::Document* ContentLoader::prefab(const std::string& name, st
         error = "prefab \"" + name + "\": " + doc->file + ":" + e;
         return nullptr;
     }
-    if (!doc->json.value.is_object() || !doc->json.value.contains("object") ||
-        !doc->json.value["object"].is_object()) {
-        error = "prefab \"" + name + "\": " + doc->file + " must hold {\"prefab\": NAME, \"object\": {...}}";
+    const Json& top = doc->json.value;
+    auto shapeError = [&](const std::string& pointer, const std::string& what) {
+        error = "prefab \"" + name + "\": " + doc->file + ":" + std::to_string(doc->json.lineOf(pointer)) +
+                ": " + what;
         return nullptr;
-    }
+    };
+    if (!top.is_object() || !top.contains("object") || !top["object"].is_object())
+        return shapeError("", "a prefab file holds {\"prefab\": NAME, \"object\": {...}}");
+    for (auto it = top.begin(); it != top.end(); ++it)
+        if (it.key() != "prefab" && it.key() != "object")
+            return shapeError("/" + escapeKey(it.key()), "unknown key " + quotedForLog(it.key()));
+    if (top.contains("prefab") && !top["prefab"].is_string())
+        return shapeError("/prefab", "prefab must be a name");
     cache_[key] = std::move(doc);
     return cache_[key].get();
 }
@@ -386,7 +412,7 @@ bool ContentLoader::loadScene(Runtime& runtime, const fs::path& file) {
     if (!root.is_object()) return failTop("", "a scene file holds {\"scene\": NAME, \"objects\": [...]}");
     for (auto it = root.begin(); it != root.end(); ++it)
         if (it.key() != "scene" && it.key() != "objects")
-            return failTop("/" + escapeKey(it.key()), "unknown key \"" + it.key() + "\"");
+            return failTop("/" + escapeKey(it.key()), "unknown key " + quotedForLog(it.key()));
     if (!root.contains("scene") || !root["scene"].is_string())
         return failTop("", "the scene needs a \"scene\" name");
     if (!root.contains("objects") || !root["objects"].is_array())

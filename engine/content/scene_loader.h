@@ -14,6 +14,10 @@
 
 namespace tg {
 
+// What one load may ask for; past these the file is refused, so a small file cannot exhaust the machine.
+inline constexpr int kMaxObjectDepth = 64;          // parent-to-child levels, prefabs included
+inline constexpr size_t kMaxSceneObjects = 250'000; // objects made by one scene load or one placement
+
 class ContentLoader {
 public:
     // root holds scenes/ (with build.json) and prefabs/.

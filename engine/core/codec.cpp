@@ -1,8 +1,33 @@
 #include "engine/core/codec.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace tg {
+
+bool jsonToInt(const Json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    const auto n = j.get<std::int64_t>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool jsonToFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
 
 bool readFloats(const Json& j, float* out, size_t n, std::string& error) {
     if (!j.is_array() || j.size() != n) {
@@ -10,11 +35,10 @@ bool readFloats(const Json& j, float* out, size_t n, std::string& error) {
         return false;
     }
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) {
-            error = "expected a list of " + std::to_string(n) + " numbers";
+        if (!jsonToFloat(j[i], out[i])) {
+            error = "expected a list of " + std::to_string(n) + " numbers within ±3.4e38";
             return false;
         }
-        out[i] = j[i].get<float>();
     }
     return true;
 }

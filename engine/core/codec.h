@@ -58,6 +58,11 @@ struct FieldDesc {
     const std::vector<FieldDesc>& (*record)() = nullptr;
 };
 
+// Numbers out of a file, refused when they do not fit the field: a wrapped int or an infinite float would
+// pass the loader and break whatever uses it.
+bool jsonToInt(const Json& j, int& out);
+bool jsonToFloat(const Json& j, float& out);
+
 template <DescribedRecord S> const std::vector<FieldDesc>& recordFields();
 
 namespace detail {
@@ -79,7 +84,7 @@ template <> struct Codec<int> {
     static Json toJson(int v) { return v; }
     static bool fromJson(const Json& j, int& v, const LoadContext&, std::string& e) {
         if (!j.is_number_integer()) return (e = "expected a whole number"), false;
-        v = j.get<int>();
+        if (!jsonToInt(j, v)) return (e = "expected a whole number within ±2147483647"), false;
         return true;
     }
 };
@@ -88,7 +93,7 @@ template <> struct Codec<float> {
     static Json toJson(float v) { return v; }
     static bool fromJson(const Json& j, float& v, const LoadContext&, std::string& e) {
         if (!j.is_number()) return (e = "expected a number"), false;
-        v = j.get<float>();
+        if (!jsonToFloat(j, v)) return (e = "expected a number within ±3.4e38"), false;
         return true;
     }
 };

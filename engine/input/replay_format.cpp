@@ -1,5 +1,6 @@
 // The replay text format: parsing with one clear error line, and writing that reads back bit for bit.
 #include "engine/core/log.h"
+#include "engine/core/text.h"
 #include "engine/input/replay.h"
 
 #include <fmt/format.h>
@@ -220,9 +221,10 @@ std::optional<std::vector<TimedEvent>> parseReplay(std::string_view text, std::s
         if (c.empty()) continue;
 
         auto error = [&](std::string_view what) {
-            log::errorf("{}:{}: {}", fileName, lineNumber, what);
+            log::errorf("{}:{}: {}", fileName, lineNumber, quotedForLog(what, 0));
             return std::nullopt;
         };
+        if (!isValidUtf8(line)) return error("the line is not UTF-8 text");
         const std::string_view timeText = c.next();
         const auto time = parseNumber<double>(timeText);
         if (!time || *time < 0)

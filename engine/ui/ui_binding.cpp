@@ -90,10 +90,11 @@ bool Codec<UiBinding>::fromJson(const Json& j, UiBinding& b, const LoadContext& 
     }
     if (j.contains("arg")) {
         const Json& a = j["arg"];
+        float f = 0;
         if (a.is_boolean())
             out.arg = a.get<bool>();
-        else if (a.is_number())
-            out.arg = a.get<float>();
+        else if (jsonToFloat(a, f))
+            out.arg = f;
         else if (a.is_string())
             out.arg = a.get<std::string>();
         else

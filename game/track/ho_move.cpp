@@ -470,10 +470,10 @@ bool Codec<game::MessageValue>::fromJson(const Json& j, game::MessageValue& v, c
         v.value = NoValue{};
     else if (j.is_boolean())
         v.value = j.get<bool>();
-    else if (j.is_number_integer())
-        v.value = j.get<int>();
-    else if (j.is_number())
-        v.value = j.get<float>();
+    else if (int i = 0; j.is_number_integer() && jsonToInt(j, i))
+        v.value = i;
+    else if (float f = 0; !j.is_number_integer() && jsonToFloat(j, f))
+        v.value = f;
     else if (j.is_string())
         v.value = j.get<std::string>();
     else

@@ -97,11 +97,20 @@ TEST_F(CommandLine, BadInputExitsTwoWithOneLine) {
     fs::path broken = dir / "broken.json";
     std::ofstream(broken)
         << "{\"scene\": \"b\",\n \"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Nope\"}]}]}";
+    fs::path binaryReplay = dir / "binary.replay";
+    std::ofstream(binaryReplay) << "0 click Canvas/\xff\n";
+    fs::path nameFive = dir / "name5.json";
+    std::ofstream(nameFive) << "{\"scene\": \"n\", \"objects\": [{\"name\": 5}]}";
     const struct {
         std::string args;
         std::string fragment;
     } cases[] = {
         {"--bogus", "error: "},
+        {"--headless --scene " + nameFive.string() + " --frames 1",
+         "name5.json:1: object \"Object\": name must"},
+        {"--headless --scene sample --frames 1 --replay " + binaryReplay.string(),
+         "binary.replay:1: the line is not UTF-8 text"},
+        {"save set Name string \"$(printf 'ab\\377')\"", "error: the value \"ab\\xff\" is not UTF-8 text"},
         {"--frames -3", "error: --frames"},
         {"--frames many", "error: --frames"},
         {"--dt 0", "error: --dt"},

@@ -436,7 +436,9 @@ J makeLevelScene(const LevelSpec& level) {
     J dest = placed(kDestination, placeOn(b.course, b.course.finish).position + Vec3(0, 0, 3000));
     objects.push_back(dest);
     J finishCamera = object("Finish Camera");
-    addComponent(finishCamera, J{{"type", "cam"}, {"cam1", "Main Camera"}, {"campos4", "Finish/CamPos"}});
+    // The finish view that shows glides to CamPos, so the player sees the camera fly.
+    const char* shown = level.number <= 10 ? "Finish/Rotationcam" : "Finish/cam3";
+    addComponent(finishCamera, J{{"type", "cam"}, {"cam1", shown}, {"campos4", "Finish/CamPos"}});
     objects.push_back(finishCamera);
     HudOptions hud;
     hud.level = level.number;

@@ -1,5 +1,6 @@
 // Things along the road: checkpoints, lap lines, jump ramps with their coin arcs, boosters, coin lines, and
 // the hollows beside bends where a rider who leaves the road is offered a revival.
+#include "tools/levelgen/cameras.h"
 #include "tools/levelgen/level_build.h"
 
 #include <algorithm>
@@ -88,6 +89,7 @@ J ramps(LevelBuild& b, J& coins, int& coinCount) {
         J ramp = instance("jump_ramp", "Jump ramp " + std::to_string(r + 1), p.position,
                           {p.rotation.x - kRampAngle, p.rotation.y, p.rotation.z});
         addChild(group, ramp);
+        if (r == 0) addChild(group, jumpCameraZone(b, s + kRampLength, r + 1, "Track/Ramps/Jump 1 slow motion"));
         // Coins along the flight: the deck's lip stands about 1.4 m up.
         for (int k = 0; k < 7; ++k) {
             float t = static_cast<float>(k) / 6;
@@ -183,6 +185,7 @@ J trackItems(LevelBuild& b) {
     coinLines(b, coins, coinCount);
     put(coins);
     put(hollows(b));
+    put(tunnels(b));
     return items;
 }
 

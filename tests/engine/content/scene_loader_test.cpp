@@ -203,6 +203,38 @@ TEST_F(SceneFiles, AWrongFileNeverHalfLoads) {
          "bad.json:3: key \"name\" appears twice"},
         {"not an object", "[1, 2]", "a scene file holds"},
         {"missing file", nullptr, "cannot read"},
+        // What the reader refuses, with the place and the bytes shown escaped.
+        {"name not a string", "{\"scene\": \"s\", \"objects\": [\n{\"name\": 5}]}",
+         "bad.json:2: object \"Object\": name must be a string"},
+        {"a scene that is only a name", "{\"name\": 5}", "unknown key \"name\""},
+        {"prefab root name not a string", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"bad_name\"}]}",
+         "name must be a string"},
+        {"unknown key in a prefab file", "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"extra_key\"}]}",
+         "extra_key.json:3: unknown key \"objct\""},
+        {"leading zero", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"layer\": 007}]}",
+         "bad.json:1: bad number \"007\""},
+        {"layer past the int", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"layer\": 4294967297}]}",
+         "layer must be a whole number 0..31"},
+        {"number past the float",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"position\": [0, 1e39, 0]}]}",
+         "numbers within"},
+        {"number past the double",
+         "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\", \"scale\": [1e400, 1, 1]}]}",
+         "number 1e400 is out of range"},
+        {"raw tab in a string", "{\"scene\": \"s\", \"objects\": [{\"name\": \"A\tB\"}]}",
+         "raw control character '\\t' inside a string"},
+        {"invalid UTF-8", "{\"scene\": \"s\", \"objects\": [\n{\"name\": \"ab\xff\"}]}",
+         "bad.json:2: invalid UTF-8 character '\\xff' inside a string"},
+        {"overlong UTF-8", "{\"scene\": \"s\", \"objects\": [{\"name\": \"\xc0\xaf\"}]}", "invalid UTF-8"},
+        {"lone surrogate", "{\"scene\": \"s\", \"objects\": [{\"name\": \"\\ud800x\"}]}",
+         "lone high surrogate"},
+        {"lone low surrogate", "{\"scene\": \"s\", \"objects\": [{\"name\": \"\\udc00\"}]}",
+         "lone low surrogate"},
+        {"byte-order mark before an error", "\xef\xbb\xbf{\"scene\": \"s\",\n\"objects\": 5}",
+         "the scene needs an \"objects\" list"},
+        {"binary garbage", "{\"scene\": \"s\", \x01\x80}", "bad.json:1: expected a quoted key"},
+        {"binary garbage for a value", "{\"scene\": \x7f}", "unexpected character '\\x7f'"},
+        {"nested too deep", nullptr, "nested deeper than 128 levels"},
     };
     fs::path dir = fs::temp_directory_path() / ("tg-scenes-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -210,6 +242,9 @@ TEST_F(SceneFiles, AWrongFileNeverHalfLoads) {
         fs::path file = dir / "bad.json";
         fs::remove(file);
         if (c.text) std::ofstream(file) << c.text;
+        if (!c.text && std::string_view(c.what) == "nested too deep")
+            std::ofstream(file) << "{\"scene\": \"s\", \"objects\": [" << std::string(200, '[')
+                                << std::string(200, ']') << "]}";
         size_t before = rt.roots().size();
         log::Capture cap;
         EXPECT_FALSE(loader.loadScene(rt, file)) << c.what;
@@ -218,6 +253,52 @@ TEST_F(SceneFiles, AWrongFileNeverHalfLoads) {
         EXPECT_EQ(cap.lines()[0].rfind("error: ", 0), 0u) << c.what;
         EXPECT_EQ(rt.roots().size(), before) << c.what;
     }
+    fs::remove_all(dir);
+}
+
+TEST_F(SceneFiles, EveryWrongKindOfValueIsAnErrorAtItsLine) {
+    // Each place a file gives a value, fed every kind of JSON value it does not take.
+    struct Case {
+        const char* place; // an object with KEY standing for the value
+        const char* accepts;
+    };
+    const Case places[] = {
+        {"{\"name\": V}", "s"},
+        {"{\"name\": \"A\", \"tag\": V}", "s"},
+        {"{\"name\": \"A\", \"id\": V}", "s"},
+        {"{\"name\": \"A\", \"layer\": V}", "i"},
+        {"{\"name\": \"A\", \"active\": V}", "b"},
+        {"{\"name\": \"A\", \"keepOnLoad\": V}", "b"},
+        {"{\"name\": \"A\", \"position\": V}", ""},
+        {"{\"name\": \"A\", \"components\": V}", "l"},
+        {"{\"name\": \"A\", \"children\": V}", "l"},
+        {"{\"prefab\": V}", "s"},
+        {"{\"prefab\": \"lamp\", \"name\": V}", "s"},
+        {"{\"name\": \"A\", \"components\": [{\"type\": V}]}", "s"},
+        {"{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"enabled\": V}]}", "b"},
+        {"{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"label\": V}]}", "s"},
+        {"{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"power\": V}]}", "if"},
+        {"{\"name\": \"A\", \"components\": [{\"type\": \"Widget\", \"points\": V}]}", "l"},
+    };
+    const std::pair<char, const char*> values[] = {{'s', "\"x\""},     {'i', "5"},    {'f', "2.5"},
+                                                   {'b', "true"},      {'n', "null"}, {'l', "[1]"},
+                                                   {'o', "{\"k\": 1}"}};
+    fs::path dir = fs::temp_directory_path() / ("tg-kinds-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path file = dir / "bad.json";
+    for (const Case& c : places)
+        for (const auto& [kind, text] : values) {
+            if (std::string_view(c.accepts).find(kind) != std::string_view::npos) continue;
+            std::string object = c.place;
+            object.replace(object.find('V'), 1, text);
+            std::ofstream(file) << "{\"scene\": \"s\", \"objects\": [\n" << object << "]}";
+            log::Capture cap;
+            const std::string what = object;
+            EXPECT_FALSE(loader.loadScene(rt, file)) << what;
+            ASSERT_EQ(cap.lines().size(), 1u) << what;
+            EXPECT_EQ(cap.lines()[0].rfind("error: " + file.string() + ":2: ", 0), 0u) << cap.lines()[0];
+            EXPECT_TRUE(rt.roots().empty()) << what;
+        }
     fs::remove_all(dir);
 }
 
