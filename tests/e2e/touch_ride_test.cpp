@@ -9,6 +9,7 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_service.h"
+#include "game/bike/bike_control.h"
 #include "game/level/gameplay_manger.h"
 
 #include <fmt/format.h>
@@ -24,7 +25,9 @@ struct Screen {
     int width, height;
 };
 
-void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.width << "x" << s.height;
+}
 
 class TouchRide : public GameRun, public ::testing::WithParamInterface<Screen> {
 protected:
@@ -32,8 +35,8 @@ protected:
         auto on = [](const Component* c) { return c && c->enabled(); };
         return on(o.getComponent<UiImage>()) || on(o.getComponent<Text>()) || on(o.getComponent<Button>());
     }
-    // Every showing widget below the panel (not its own backdrop) whose rectangle a shown banner overlaps, with
-    // the banner; and how many banners show.
+    // Every showing widget below the panel (not its own backdrop) whose rectangle a shown banner overlaps,
+    // with the banner; and how many banners show.
     std::string coveredBelow(const char* panel, int& banners) {
         std::vector<AdRect> boxes;
         for (const AdOverlayItem& item : session->ads().overlay().items)
@@ -96,12 +99,25 @@ TEST_P(TouchRide, PauseResumeAndRideOnThePedalsWithNoBannerOverTheControls) {
     touch(TouchAction::Up, 0, centreOf("Canvas/game_pnl/Controls/Gas"));
     step();
     EXPECT_GT(glm::length(bike->position() - start), 15) << "the bike rides off on the pedal";
+
+    // The hand-brake button beside the boost holds the hand brake while a finger is on it.
+    auto* control = bike->getComponent<game::BikeControl>();
+    ASSERT_NE(control, nullptr);
+    const Vec2 handBrake = centreOf("Canvas/game_pnl/Controls/HandBrake");
+    touch(TouchAction::Down, 1, handBrake);
+    step();
+    EXPECT_TRUE(control->brake);
+    touch(TouchAction::Up, 1, handBrake);
+    step();
+    step();
+    EXPECT_FALSE(control->brake);
     EXPECT_EQ(logLinesWith("warning: click"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TouchRide, ::testing::Values(Screen{1280, 720}, Screen{1024, 768}),
                          [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 } // namespace

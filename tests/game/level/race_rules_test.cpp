@@ -31,6 +31,15 @@ struct RaceRules : LevelFixture {
             comp->onTriggerEnter(c);
     }
     GameObject& canvasPanel(const char* name) { return *rt->findPath(std::string("Canvas/") + name); }
+    // "level5", with the overtake counter its rule shows.
+    void overtakingLevel5() {
+        scene = "level5";
+        extra = [&](Runtime& r) {
+            GameObject& hud = *r.findPath("Canvas/game_pnl");
+            gm->OvertakeText = &text(r, hud, "Overtakes");
+            gm->OvertakeObject = &r.createObject("Overtake", &hud);
+        };
+    }
 };
 
 } // namespace
@@ -268,12 +277,7 @@ TEST_F(RaceRules, AFirstPlaceBehindAnOpenFailurePanelStillPaysAndUnlocks) {
 }
 
 TEST_F(RaceRules, Level5CompletesOnTheThirdCountedDrop) {
-    scene = "level5";
-    extra = [&](Runtime& r) {
-        GameObject& hud = *r.findPath("Canvas/game_pnl");
-        gm->OvertakeText = &text(r, hud, "Overtakes");
-        gm->OvertakeObject = &r.createObject("Overtake", &hud);
-    };
+    overtakingLevel5();
     start();
     const struct {
         int position;
@@ -291,12 +295,7 @@ TEST_F(RaceRules, Level5CompletesOnTheThirdCountedDrop) {
 }
 
 TEST_F(RaceRules, ARaceWonByOvertakingStaysWonWhateverComesAfter) {
-    scene = "level5";
-    extra = [&](Runtime& r) {
-        GameObject& hud = *r.findPath("Canvas/game_pnl");
-        gm->OvertakeText = &text(r, hud, "Overtakes");
-        gm->OvertakeObject = &r.createObject("Overtake", &hud);
-    };
+    overtakingLevel5();
     const struct {
         const char* what;
         std::function<void(RaceRules&)> happen;
