@@ -126,8 +126,7 @@ int runBenchmarkLoop(Session& session, const Options& o, const std::function<boo
                scene, outcome, gameplay_manger::timer, along, length, shown);
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
-    session.finish();
-    return 0;
+    return session.finish();
 }
 
 } // namespace tg::app

@@ -30,7 +30,15 @@ int usage(const std::string& why) {
 int runSaveTool(const std::vector<std::string>& args, const std::string& dataDir) {
     if (args.empty()) return usage("save needs a command");
     const std::string& cmd = args[0];
-    PrefsStore store = PrefsStore::open(dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir));
+    const std::filesystem::path dir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    PrefsStore store = PrefsStore::open(dir);
+    // A store that fell back to memory has nothing to show, and whatever is set in it is gone on exit.
+    if (!store.persistent()) {
+        std::fprintf(stderr,
+                     "error: cannot use the save store in %s (see the warning above); nothing was %s\n",
+                     dir.c_str(), cmd == "show" || cmd == "get" ? "read" : "changed");
+        return 1;
+    }
 
     if (cmd == "show" && args.size() == 1) {
         nlohmann::json out = nlohmann::json::object();

@@ -120,7 +120,7 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
         if (!events) return nullptr;
         s->input_->setReplay(std::move(*events));
     }
-    if (!o.record.empty()) s->input_->startRecording(o.record);
+    if (!o.record.empty() && !s->input_->startRecording(o.record)) return nullptr;
     // Right after the input service: it queues for the next frame what it read after this one's steps.
     if (o.autopilot || o.benchmark) rt.addService(std::make_unique<game::Autopilot>());
     s->ui_ = &rt.addService(std::make_unique<UiService>(rt));
@@ -158,11 +158,24 @@ void Session::setScreenSize(int width, int height) {
     render_->setFrameSize(width, height);
 }
 
+void Session::background(bool away) {
+    if (away == away_) return;
+    away_ = away;
+    runtime_.applicationPause(away);
+    if (auto* audio = runtime_.service<AudioService>()) audio->system().setSuspended(away);
+    if (away)
+        if (auto* prefs = runtime_.service<PrefsService>()) prefs->store().flush();
+}
+
 int Session::finish() {
     int code = 0;
     if (!options_.screenshot.empty() && !render_->saveScreenshot(options_.screenshot)) code = 1;
     if (!options_.dumpState.empty() && !writeDump(runtime_, options_.dumpState)) code = 1;
-    runtime_.service<PrefsService>()->store().flush();
+    if (!input_->finishRecording()) code = 1;
+    if (!runtime_.service<PrefsService>()->store().flush()) {
+        log::error("the progress of this run could not be saved (see the warning above)");
+        code = 1;
+    }
     return code;
 }
 

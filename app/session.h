@@ -42,8 +42,12 @@ public:
     // The drawable's size in pixels: touches, UI layout, ad layout and the picture all go by it.
     void setScreenSize(int width, int height);
 
-    // End of the run: the screenshot and the state dump asked for, the save store flushed. The exit code:
-    // 0, or 1 when a file could not be written.
+    // The window lost focus or was minimised (true), or came back (false): a level pauses, sound stops and
+    // the store is written out while away; nothing starts again by itself on the way back.
+    void background(bool away);
+
+    // End of the run: the screenshot and the state dump asked for, the recording closed, the save store
+    // flushed. The exit code: 0, or 1 when a file could not be written or progress could not be saved.
     int finish();
 
 private:
@@ -56,6 +60,7 @@ private:
     UiService* ui_ = nullptr;
     AdsService* ads_ = nullptr;
     RenderService* render_ = nullptr;
+    bool away_ = false; // in the background
 };
 
 // Runs the game as the options say, headless or in a window; returns the exit code (2 for a content error,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace tg::app {
@@ -19,6 +20,24 @@ namespace {
 
 // A frame that took longer (a stall, a breakpoint) counts as this long, so the game never leaps ahead.
 constexpr float kMaxFrameSeconds = 0.1f;
+
+// Going to the background and coming back: focus and minimising on the desktop, the system's own events on a
+// phone. Empty for any other event.
+std::optional<bool> backgroundChange(const SDL_Event& e) {
+    if (e.type == SDL_APP_WILLENTERBACKGROUND) return true;
+    if (e.type == SDL_APP_DIDENTERFOREGROUND) return false;
+    if (e.type != SDL_WINDOWEVENT) return std::nullopt;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
 
 struct Display {
     std::unique_ptr<SdlWindow> window;
@@ -123,6 +142,7 @@ int runWindowed(const Options& o) {
             if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 rt.quit();
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+            if (const std::optional<bool> away = backgroundChange(e)) session->background(*away);
             translated.clear();
             sdl.translate(e, translated);
             for (InputEvent& event : translated)

@@ -97,7 +97,7 @@ AudioSystem::AudioSystem(const AudioSettings& settings) {
     oneShots_.resize(static_cast<size_t>(std::max(settings.oneShotVoices, 0)));
     for (OneShotVoice& v : oneShots_)
         v.voice = backend_->createVoice();
-    backend_->setListenerGain(listenerVolume_);
+    backend_->setListenerGain(suspended_ ? 0 : listenerVolume_);
     setListenerPose(listenerPosition_, listenerRotation_);
 }
 
@@ -498,7 +498,12 @@ AudioSourceHandle AudioSystem::playClipAtPoint(AudioClipHandle clip, const Vec3&
 
 void AudioSystem::setListenerVolume(float volume) {
     listenerVolume_ = unit(volume);
-    backend_->setListenerGain(listenerVolume_);
+    backend_->setListenerGain(suspended_ ? 0 : listenerVolume_);
+}
+
+void AudioSystem::setSuspended(bool suspended) {
+    suspended_ = suspended;
+    backend_->setListenerGain(suspended_ ? 0 : listenerVolume_);
 }
 
 void AudioSystem::setListenerPose(const Vec3& position, const Quat& rotation) {

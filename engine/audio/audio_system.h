@@ -152,6 +152,10 @@ public:
     // The global volume over every sound, 0..1 (clamped); usually 1. 0 silences everything.
     void setListenerVolume(float volume);
     float listenerVolume() const { return listenerVolume_; }
+    // Everything silent while the application is in the background, whatever the volume says; the volume
+    // comes back as it was.
+    void setSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
     // Where the ears are: world position and rotation (looking along rotation × +z, up rotation × +y).
     void setListenerPose(const Vec3& position, const Quat& rotation);
     Vec3 listenerPosition() const { return listenerPosition_; }
@@ -201,6 +205,7 @@ private:
     bool warnedNoVoice_ = false;
 
     float listenerVolume_ = 1;
+    bool suspended_ = false;
     Vec3 listenerPosition_{0, 0, 0};
     Quat listenerRotation_{1, 0, 0, 0};
 };

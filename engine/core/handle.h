@@ -1,6 +1,8 @@
 #pragma once
 // Weak handles: an index and a generation into a slot table. A handle reads as empty once its thing is
 // destroyed, so nothing ever calls into a destroyed object or component.
+#include "engine/core/check.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -15,10 +17,12 @@ public:
     };
 
     Id insert(T* thing) {
+        TG_ASSERT(thing != nullptr, "a slot names a live thing");
         uint32_t index;
         if (!free_.empty()) {
             index = free_.back();
             free_.pop_back();
+            TG_ASSERT(slots_[index].thing == nullptr, "a freed slot is empty until it is taken again");
         } else {
             index = static_cast<uint32_t>(slots_.size());
             slots_.push_back({nullptr, 0});

@@ -1,5 +1,6 @@
 #include "engine/core/runtime.h"
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 
 #include <algorithm>
@@ -170,6 +171,8 @@ void Runtime::addHooks(Component& c) {
     }
     for (int l = 0; l < 3; ++l) {
         if (!(c.desc_->hooks & kHookBit[l]) || c.hookSlot_[l] >= 0) continue;
+        TG_ASSERT(std::find(hooks_[l].begin(), hooks_[l].end(), &c) == hooks_[l].end(),
+                  "a component stands once in a hook list");
         c.hookSlot_[l] = static_cast<int>(hooks_[l].size());
         hooks_[l].push_back(&c);
     }
@@ -178,6 +181,8 @@ void Runtime::addHooks(Component& c) {
 void Runtime::removeHooks(Component& c) {
     for (int l = 0; l < 3; ++l) {
         if (c.hookSlot_[l] < 0) continue;
+        TG_ASSERT(static_cast<size_t>(c.hookSlot_[l]) < hooks_[l].size() && hooks_[l][c.hookSlot_[l]] == &c,
+                  "a component's hook slot holds that component");
         hooks_[l][c.hookSlot_[l]] = nullptr;
         c.hookSlot_[l] = -1;
         hooksDirty_[l] = true;
@@ -268,6 +273,7 @@ void Runtime::setComponentEnabled(Component& c, bool on) {
 }
 
 void Runtime::endBatch() {
+    TG_ASSERT(batchDepth_ > 0, "endBatch closes a batch that beginBatch opened");
     if (--batchDepth_ > 0) return;
     std::vector<ObjectRef> roots;
     roots.reserve(roots_.size());
@@ -590,6 +596,14 @@ bool Runtime::broadcastMessage(GameObject& object, std::string_view name, const 
     if (!handled && requireReceiver)
         log::errorf("message \"{}\" broadcast to {} has no receiver", name, self ? object.path() : "?");
     return handled;
+}
+
+void Runtime::applicationPause(bool paused) {
+    std::vector<ObjectRef> roots;
+    for (auto& root : roots_)
+        roots.emplace_back(root.get());
+    for (ObjectRef& root : roots)
+        if (GameObject* o = root.get()) broadcastMessage(*o, "OnApplicationPause", Value(paused));
 }
 
 bool Runtime::callOperation(Component& component, std::string_view name, const Value& arg) {

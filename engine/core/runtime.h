@@ -123,6 +123,9 @@ public:
                      bool requireReceiver = false);
     bool broadcastMessage(GameObject& object, std::string_view name, const Value& arg = {},
                           bool requireReceiver = false);
+    // The application went to the background (true: focus lost, minimised, a phone's home key) or came back
+    // (false): "OnApplicationPause" with that flag to every showing object of the loaded scenes.
+    void applicationPause(bool paused);
     // Calls a described operation now; an unknown name logs an error naming the class.
     bool callOperation(Component& component, std::string_view name, const Value& arg = {});
 

@@ -3,10 +3,15 @@
 namespace tg {
 
 InputService::~InputService() {
-    if (recorder_) writeRecording();
+    finishRecording();
 }
 
-bool InputService::writeRecording() { return recorder_ && recorder_->write(recordPath_); }
+bool InputService::finishRecording() {
+    if (!recorder_) return true;
+    const bool ok = recorder_->close();
+    recorder_.reset();
+    return ok;
+}
 
 void InputService::beginFrame(Runtime&, float realDt) {
     frameStart_ = nextStart_;

@@ -24,12 +24,13 @@ public:
     // Plays a recorded stream, frame for frame.
     void setReplay(std::vector<TimedEvent> events) { replay_ = ReplayPlayer(std::move(events)); }
     bool replayFinished() const { return !replay_ || replay_->finished(); }
-    // Records device events into path, written when the service goes (or on writeRecording).
-    void startRecording(std::string path) {
-        recordPath_ = std::move(path);
+    // Records device events into path as they come; false and an error line when it cannot be written.
+    bool startRecording(const std::string& path) {
         recorder_.emplace();
+        return recorder_->open(path);
     }
-    bool writeRecording();
+    // Ends the recording (also when the service goes); false and an error line when a write failed.
+    bool finishRecording();
     // An event from the device for the coming frame (the window's event pump calls this).
     void queue(InputEvent event) { queued_.push_back(std::move(event)); }
     // Stands between every event, from the device or the replay, and the state: it puts the events the game
@@ -46,7 +47,6 @@ private:
     InputState state_;
     std::optional<ReplayPlayer> replay_;
     std::optional<Recorder> recorder_;
-    std::string recordPath_;
     std::vector<InputEvent> queued_;
     Route route_;
     std::vector<InputEvent> routed_;

@@ -10,6 +10,7 @@
 // each event with the start time of the frame that applies it, so the event lands in that same frame again.
 #include "engine/input/input.h"
 
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,8 +64,15 @@ private:
 // applies them, so a replay of the recording gives the same InputState frame by frame.
 class Recorder {
 public:
+    Recorder() = default;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder() {
+        if (file_) std::fclose(file_);
+    }
     // Call before recording a frame's events; frameStart in seconds of unscaled run time, growing.
     void beginFrame(double frameStart) {
+        writeFinishedFrames();
         frameStart_ = frameStart;
         frameFirst_ = events_.size();
     }
@@ -72,12 +80,23 @@ public:
     // value replaces an earlier one, since only the frame's sum or last value reaches the state.
     void record(const InputEvent& event);
     const std::vector<TimedEvent>& events() const { return events_; }
-    bool write(const std::string& path) const { return writeReplay(path, events_); }
+
+    // Writes to path as it goes: each frame's lines once the frame is over, flushed, so a crash or a kill
+    // keeps the recording up to that moment. False and an error line when the file cannot be made.
+    bool open(const std::string& path);
+    // Writes what is left and closes; false and an error line when any write failed.
+    bool close();
 
 private:
+    void writeFinishedFrames();
+
     double frameStart_ = 0;
     size_t frameFirst_ = 0; // index of the current frame's first event
     std::vector<TimedEvent> events_;
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    size_t written_ = 0; // events already in the file
+    int failure_ = 0;    // errno of the first failed write
 };
 
 } // namespace tg

@@ -39,6 +39,11 @@ public:
     // (0.6 · 0.6); bounciness 0..1. Trap: all solid colliders of one body share its first one's surface.
     float friction = 0.6f;
     float bounciness = 0.0f;
+    // The ground's physics material as wheels feel it: grip multiplies their friction curves (1 tarmac,
+    // about 0.6 grass), rollingResistance is the force against rolling per newton of load (0 none, 0.015
+    // tarmac, about 0.1 grass). Read when the collider enters the world, like friction.
+    float grip = 1.0f;
+    float rollingResistance = 0.0f;
 
     // The body it is part of; nullptr when static or hidden.
     RigidBody* attachedRigidbody() const { return body_; }
@@ -69,6 +74,8 @@ protected:
         b.template field<bool>("isTrigger", static_cast<bool T::*>(&Collider::isTrigger_));
         b.template field<float>("friction", static_cast<float T::*>(&Collider::friction));
         b.template field<float>("bounciness", static_cast<float T::*>(&Collider::bounciness));
+        b.template field<float>("grip", static_cast<float T::*>(&Collider::grip));
+        b.template field<float>("rollingResistance", static_cast<float T::*>(&Collider::rollingResistance));
         return b;
     }
 

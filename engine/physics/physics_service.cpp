@@ -233,6 +233,8 @@ void PhysicsService::createWorldCollider(Collider& c) {
     s.layer = object.layer;
     s.friction = c.friction;
     s.bounciness = c.bounciness;
+    s.grip = c.grip;
+    s.rollingResistance = c.rollingResistance;
     s.userData = newRecord(c, p.body);
     c.handle_ = world_.createCollider(p.body ? p.body->handle_ : physics::BodyHandle{}, s);
     c.userData_ = s.userData;

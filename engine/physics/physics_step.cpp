@@ -89,6 +89,10 @@ void World::Impl::stepWheels(BodyRecord& b, float dt) {
             g.collider = hit->collider;
             g.body = hit->body;
             g.userData = hit->userData;
+            if (const ColliderRecord* c = colliders.get(hit->collider)) {
+                g.grip = std::max(c->settings.grip, 0.0f);
+                g.rollingResistance = std::max(c->settings.rollingResistance, 0.0f);
+            }
             if (const BodyRecord* ground = bodies.get(hit->body))
                 g.velocity = fromBt(ground->rigid->getVelocityInLocalPoint(
                     toBt(hit->point) - ground->rigid->getCenterOfMassPosition()));

@@ -77,6 +77,11 @@ struct ColliderSettings {
     // colliders of one body share the friction and bounciness of its first solid collider.
     float friction = 0.6f;
     float bounciness = 0.0f; // 0..1
+    // What a wheel standing on it feels (the ground's physics material; bodies ignore both):
+    // grip multiplies the wheel's friction curves (1 tarmac, about 0.6 grass); rollingResistance is the
+    // force against rolling per newton of load (0 none, 0.02 tarmac, about 0.1 on grass).
+    float grip = 1.0f;
+    float rollingResistance = 0.0f;
     uint64_t userData = 0;
 };
 

@@ -178,6 +178,10 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
         const Vec3 v = contactVelocity(body, r);
         const float vLong = glm::dot(v, r.forward), vLat = glm::dot(v, r.side);
         w.spin += dt * w.motorTorque / r.inertia;
+        // Rolling resistance: a torque of load × coefficient × radius against the spin, never reversing
+        // it; the tyre then passes it to the body as a drag of coefficient × load.
+        const float rolling = dt * r.ground->rollingResistance * load * r.radius / r.inertia;
+        w.spin = std::fabs(w.spin) <= rolling ? 0.0f : w.spin - std::copysign(rolling, w.spin);
         r.brake = applyBrake(w, r.inertia, dt, antiLockTarget(s, vLong, r.radius));
         // Slips: slip ratio forward, tangent of the slip angle sideways.
         const float denom = std::max(std::fabs(vLong), kSlipSpeedFloor);
@@ -189,10 +193,12 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
         const float still = std::clamp(1.0f - std::hypot(vLong, vLat) / kSlipSpeedFloor, 0.0f, 1.0f);
         const FrictionCurve& cf = s.forwardFriction;
         const FrictionCurve& cs = s.sidewaysFriction;
-        const float gripForward =
-            std::max(cf.evaluate(forwardSlip), still * cf.extremumValue) * std::max(cf.stiffness, 0.0f);
-        const float gripSide =
-            std::max(cs.evaluate(sidewaysSlip), still * cs.extremumValue) * std::max(cs.stiffness, 0.0f);
+        // The ground's material scales both (grass holds less than tarmac).
+        const float ground = r.ground->grip;
+        const float gripForward = std::max(cf.evaluate(forwardSlip), still * cf.extremumValue) *
+                                  std::max(cf.stiffness, 0.0f) * ground;
+        const float gripSide = std::max(cs.evaluate(sidewaysSlip), still * cs.extremumValue) *
+                               std::max(cs.stiffness, 0.0f) * ground;
         r.capForward = gripForward * load * dt;
         r.capSide = gripSide * load * dt;
         r.capTotal = std::max(r.capForward, r.capSide);

@@ -100,6 +100,8 @@ struct WheelGround {
     ColliderHandle collider;
     BodyHandle body;
     uint64_t userData = 0;
+    float grip = 1;              // the ground's: multiplies the friction curves
+    float rollingResistance = 0; // the ground's: force against rolling per newton of load
 };
 
 // The suspension ray of a wheel on a body at pose: start, unit direction, length. It starts `lift` (one

@@ -36,8 +36,14 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    int width = settings.width, height = settings.height;
+    // Made at the desktop's size from the start: without a window manager to grow it, a fullscreen window
+    // made smaller keeps its size on the screen while SDL reports the desktop's, and only a corner is drawn.
+    SDL_DisplayMode desktopMode{};
+    if (settings.fullscreen && SDL_GetDesktopDisplayMode(0, &desktopMode) == 0)
+        width = desktopMode.w, height = desktopMode.h;
     w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  settings.width, settings.height, flags);
+                                  width, height, flags);
     if (!w->window_) {
         log::warningf("no window: {}", SDL_GetError());
         return nullptr;

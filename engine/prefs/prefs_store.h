@@ -4,6 +4,7 @@
 // killed the moment the call returns. Main thread only.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,6 +57,13 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
+
+    // Adds delta to the int under key as the file holds it now, in one transaction, so copies of the game
+    // sharing a store add up rather than overwrite each other; the cache takes the result. The sum stops at
+    // the int's limits. When it would fall below floor, nothing is written and the call is false. A key
+    // holding another type is left as it is (one warning line) and the call is false. On a failing disk the
+    // change is kept in memory and added on the next successful write, flush or close.
+    bool addInt(std::string_view key, int delta, std::optional<int> floor = std::nullopt);
 
     // Makes every write durable against power loss too (a few fsyncs: milliseconds, not per frame).
     // False when something could not be written.

@@ -3,6 +3,7 @@
 // connection every write goes through.
 #include "engine/prefs/prefs_store.h"
 
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -30,8 +31,14 @@ struct PrefsStoreImpl {
 
     // Writes one row; false (nothing logged) when SQLite refuses.
     bool writeRow(std::string_view key, const PrefValue& value);
-    // Writes every key whose earlier write failed, in one transaction.
+    // Writes every key whose earlier write failed, and the additions still owed, in one transaction.
     bool saveUnsaved();
+    // Inside a transaction: reads key from the file, adds delta and writes the sum back; `value` is the sum
+    // (for the cache once the transaction commits), or what the file holds when the sum is below floor.
+    enum class AddResult { Done, BelowFloor, WrongType, Failed };
+    AddResult addOnDisk(const std::string& key, long long delta, std::optional<int> floor, int& value);
+    // SQLite's message for the failure that just happened, kept before a rollback clears it.
+    void noteError();
     // One warning per run of failures; the next success re-arms it.
     void warnWriteFailed();
 
@@ -39,8 +46,11 @@ struct PrefsStoreImpl {
     Cache cache;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    std::set<std::string, std::less<>> unsaved; // keys whose value only the cache holds
-    bool failing = false;                       // a failure has been reported and not yet cleared
+    std::set<std::string, std::less<>> unsaved;         // keys whose value only the cache holds
+    std::map<std::string, long long, std::less<>> owed; // additions the file has not taken yet
+    std::set<std::string, std::less<>> typeWarned;      // keys already reported as holding another type
+    std::string lastError;
+    bool failing = false; // a failure has been reported and not yet cleared
 };
 
 } // namespace tg

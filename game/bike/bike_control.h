@@ -108,6 +108,7 @@ struct BikeSetting {
     std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f}; // ratios; entry 0 is reverse
     float LimitBackwardSpeed = 60;                      // no reverse drive at or above this speed
     float LimitForwardSpeed = 220;                      // no forward drive at or above this speed
+    float shiftReserve = 5; // s of boost a full reserve gives (it refills at 10 per second either way)
     static void describe(RecordBuilder<BikeSetting>& b);
 };
 

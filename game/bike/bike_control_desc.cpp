@@ -74,7 +74,8 @@ void BikeSetting::describe(RecordBuilder<BikeSetting>& b) {
         .field("automaticGear", &BikeSetting::automaticGear)
         .field("gears", &BikeSetting::gears)
         .field("LimitBackwardSpeed", &BikeSetting::LimitBackwardSpeed)
-        .field("LimitForwardSpeed", &BikeSetting::LimitForwardSpeed);
+        .field("LimitForwardSpeed", &BikeSetting::LimitForwardSpeed)
+        .field("shiftReserve", &BikeSetting::shiftReserve);
 }
 
 void WheelComponent::describe(RecordBuilder<WheelComponent>& b) {

@@ -201,14 +201,21 @@ void BikeControl::wheelPass(int i, RigidBody& body, float& driveRPM, int& driveW
     if (axle) axle->setLocalPosition({a.x, axleHeight, a.z});
 }
 
-// Runs in each wheel pass, so twice per step: a full reserve lasts about 5 s and refills at 10 per second.
+// Runs in each wheel pass, so twice per step: a full reserve lasts shiftReserve seconds (5: 10 per pass and
+// second) and refills at 10 per second.
 void BikeControl::boost(float dt) {
     const BikeSetting& s = bikeSetting;
     AudioSource* nitro = bikeSounds.nitro.get();
     if (shift && currentGear >= 2 && speed > 50 && shifmotor) {
         shifting = true;
-        if (powerShift == 0) shifmotor = false;
-        powerShift = moveTowards(powerShift, 0, dt * 10);
+        if (powerShift == 0) {
+            shifmotor = false;
+            // A boost pressed from the screen or by a booster ends with the reserve, as the held key's
+            // does; left on, it would fire again by itself as soon as the reserve refilled.
+            if (controlMode == ControlMode::touch || controlMode == ControlMode::tilt) shift = false;
+        }
+        const float drain = s.shiftReserve > 0 ? 50 / s.shiftReserve : 10.0f;
+        powerShift = moveTowards(powerShift, 0, dt * drain);
         if (nitro) {
             nitro->setVolume(lerp(nitro->volume, 1, dt * 10));
             if (!nitro->isPlaying()) nitro->Play();

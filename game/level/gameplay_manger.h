@@ -98,6 +98,8 @@ public:
 
     void time_scale_zero();
     void pause();
+    // The game went to the background: a race being ridden pauses, and stays paused on the way back.
+    void OnApplicationPause(bool paused);
     void resume();
     void menu();
     void restart();

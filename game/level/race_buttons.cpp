@@ -29,6 +29,10 @@ void gameplay_manger::pause() {
     PauseAds();
 }
 
+void gameplay_manger::OnApplicationPause(bool paused) {
+    if (paused && !isFinish && runtime().timeScale() > 0 && showing(game_pnl)) pause();
+}
+
 void gameplay_manger::resume() {
     enableOwnAudio(0.5f);
     setListenerVolume(0.5f);

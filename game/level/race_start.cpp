@@ -53,6 +53,7 @@ const ClassDesc& gameplay_manger::describe() {
                                    .field("RevivalPannal", &G::RevivalPannal)
                                    .op("time_scale_zero", &G::time_scale_zero)
                                    .op("pause", &G::pause)
+                                   .message("OnApplicationPause", &G::OnApplicationPause)
                                    .op("resume", &G::resume)
                                    .op("menu", &G::menu)
                                    .op("restart", &G::restart)

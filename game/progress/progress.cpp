@@ -4,7 +4,9 @@
 
 namespace tg::game::keys {
 
-std::string levelStatus(int level) { return "level" + std::to_string(level) + "Status"; }
+std::string levelStatus(int level) {
+    return "level" + std::to_string(level) + "Status";
+}
 
 int levelNumberOfScene(std::string_view name) {
     constexpr std::string_view prefix = "level";
@@ -28,13 +30,12 @@ std::optional<std::string> statusKeyForScene(std::string_view sceneName) {
 
 namespace tg::game {
 
-void addCoins(PrefsStore& store, int amount) { store.setInt(keys::kCoins, store.getInt(keys::kCoins) + amount); }
+void addCoins(PrefsStore& store, int amount) {
+    store.addInt(keys::kCoins, amount);
+}
 
 bool spendCoins(PrefsStore& store, int price) {
-    int balance = store.getInt(keys::kCoins);
-    if (balance < price) return false;
-    store.setInt(keys::kCoins, balance - price);
-    return true;
+    return store.addInt(keys::kCoins, -price, 0);
 }
 
 } // namespace tg::game

@@ -36,7 +36,8 @@ int levelNumberOfScene(std::string_view sceneName);
 
 namespace tg::game {
 
-// Coin changes are one read-modify-write: read "Coins", add, write.
+// Coin changes are one read-modify-write of what the store's file holds, so two copies of the game on one
+// store both count; the balance stops at the int's limit.
 void addCoins(PrefsStore& store, int amount);
 // Takes price coins when the balance holds at least that much; false (and nothing written) otherwise.
 bool spendCoins(PrefsStore& store, int price);

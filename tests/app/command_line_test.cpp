@@ -1,6 +1,7 @@
 // The program as testers and level designers run it: exit codes, the headless runner, the save tool.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <array>
 #include <cstdio>
@@ -170,6 +171,44 @@ TEST_F(CommandLine, SaveToolsSetShowGetAndReset) {
     EXPECT_EQ(nlohmann::json::parse(run("save show" + data()).out), nlohmann::json::object());
 }
 
+TEST_F(CommandLine, AFailureToWriteIsNeverReportedAsSuccess) {
+    fs::path plainFile = dir / "plain";
+    std::ofstream(plainFile) << "not a directory";
+    const std::string nowhere = " --data-dir " + (plainFile / "data").string();
+    const struct {
+        std::string args;
+        int code;
+        std::string fragment;
+    } cases[] = {
+        {"save set Coins int 5" + nowhere, 1, "nothing was changed"},
+        {"save reset" + nowhere, 1, "nothing was changed"},
+        {"save show" + nowhere, 1, "nothing was read"},
+        {"--headless --scene sample --frames 5 --record /nonexistent-dir/r.replay" + data(), 2,
+         "/nonexistent-dir/r.replay: cannot write replay (No such file or directory)"},
+        {"--headless --scene level1 --benchmark --frames 5 --dump-state /nonexistent-dir/s.json" + data(), 1,
+         "cannot write the state dump /nonexistent-dir/s.json (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+TEST_F(CommandLine, ARunWhoseStoreStaysLockedExitsOneWithTheCause) {
+    ASSERT_EQ(run("save set Coins int 1000" + data()).code, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "data" / "save.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Result r = run("--headless --scene level1 --autopilot --frames 5000" + data());
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("database is locked"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("not an error"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+}
+
 TEST_F(CommandLine, LogFileGetsEveryLine) {
     std::string logFile = (dir / "run.log").string();
     Result r = run("--headless --scene nowhere --frames 1 --log " + logFile + data());
@@ -177,4 +216,23 @@ TEST_F(CommandLine, LogFileGetsEveryLine) {
     std::ifstream in(logFile);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, r.err);
+}
+
+TEST_F(CommandLine, ThreeCopiesRidingAtOnceOnOneStoreLoseNoCoin) {
+    ASSERT_EQ(run("save set Coins int 1000" + data()).code, 0);
+    const std::string ride = std::string(TWISTGRIP_BINARY) +
+                             " --headless --scene level1 --autopilot --frames 5000" + data() +
+                             " >/dev/null 2>&1";
+    auto coins = [&] {
+        return nlohmann::json::parse(run("save get Coins" + data()).out)["value"].get<int>();
+    };
+    ASSERT_EQ(std::system(ride.c_str()), 0);
+    const int reward = coins() - 1000;
+    ASSERT_GT(reward, 300) << "the ride finishes and picks up coins";
+    std::vector<FILE*> copies;
+    for (int i = 0; i < 3; ++i)
+        copies.push_back(::popen(ride.c_str(), "r"));
+    for (FILE* p : copies)
+        EXPECT_EQ(::pclose(p), 0);
+    EXPECT_EQ(coins(), 1000 + 4 * reward);
 }

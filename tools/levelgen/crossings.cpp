@@ -50,7 +50,7 @@ J crossRoad(LevelBuild& b, const std::string& name, const Crossing& x, float hal
         {base - x.across * halfLength, 0}, {base, 0}, {base + x.across * halfLength, 0}};
     b.extraRoads.push_back({name, game::RoadCurve(points, false), width});
     J o = object(name);
-    o = tagged(o, "ground");
+    o = surface(o, railway ? "gravel" : "street");
     J road{{"type", "RoadSpline"}, {"points", J::array()}, {"width", width}, {"segmentLength", 4}};
     for (const auto& p : points)
         road["points"].push_back(J{{"position", vec(p.position)}});

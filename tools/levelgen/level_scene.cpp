@@ -81,7 +81,7 @@ J mainCamera(const LevelBuild& b) {
 
 J road(const LevelBuild& b) {
     J o = object("Road");
-    o = tagged(o, "ground"); // the rider's crash probe ignores the ground it rides on
+    o = surface(o, "street");
     J r{{"type", "RoadSpline"}, {"points", J::array()}};
     for (const auto& p : b.course.points) {
         J point{{"position", vec(p.position)}};
@@ -100,7 +100,7 @@ J ground(const LevelBuild& b) {
     const Theme& t = *b.level.theme;
     game::TerrainSettings s = b.terrainSettings();
     J o = placed("Ground", b.terrainOrigin());
-    o = tagged(o, "ground");
+    o = surface(o, "grass");
     J roads = J::array({"Road"});
     for (const auto& r : b.extraRoads)
         roads.push_back("Crossings/" + r.name);

@@ -1,5 +1,6 @@
 // twistgrip-levelgen: writes content/scenes/level1.json … level20.json and the prefabs they place, from the
-// level table. The files are committed and edited by designers afterwards; run this only to start afresh.
+// level table. The files are committed as it writes them (a test compares): change the table or the
+// generator, run this, and commit its output with the change.
 #include "engine/core/log.h"
 #include "tools/levelgen/json_writer.h"
 #include "tools/levelgen/level_scene.h"

@@ -40,6 +40,24 @@ J object(const std::string& name) {
     return J{{"name", name}};
 }
 
+J surface(J o, const std::string& tag) {
+    struct Material {
+        const char* tag;
+        float grip, rollingResistance;
+    };
+    // Tarmac holds and rolls freely; loose ground holds less and drags: on grass a bike manages about half
+    // its top speed.
+    static constexpr Material kMaterials[] = {
+        {"street", 1.0f, 0.02f}, {"gravel", 0.7f, 0.15f}, {"dirt", 0.8f, 0.2f}, {"grass", 0.8f, 0.2f}};
+    J out = tagged(std::move(o), tag);
+    for (const Material& m : kMaterials)
+        if (tag == m.tag)
+            addComponent(
+                out,
+                J{{"type", "MeshCollider"}, {"grip", m.grip}, {"rollingResistance", m.rollingResistance}});
+    return out;
+}
+
 J tagged(J o, const std::string& tag) {
     J out = J::object();
     for (auto it = o.begin(); it != o.end(); ++it) {

@@ -17,6 +17,9 @@ J hex(const Color& c);
 
 // The object with its tag written right after its name, where designers look for it.
 J tagged(J object, const std::string& tag);
+// The object tagged as a ground surface ("street", "gravel", "dirt" or "grass": the names the bikes' wheel
+// effects know) with the collider material of that surface, the grip and rolling resistance wheels feel.
+J surface(J object, const std::string& tag);
 // {"name": name} with an optional place.
 J object(const std::string& name);
 J placed(const std::string& name, const Vec3& position, const Vec3& rotation = Vec3(0.0f));

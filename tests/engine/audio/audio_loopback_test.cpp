@@ -128,6 +128,21 @@ TEST_F(LoopbackAudio, SourceAndListenerVolumesScaleTheAmplitude) {
     }
 }
 
+TEST_F(LoopbackAudio, InTheBackgroundNothingSoundsAndTheVolumeComesBackAsItWas) {
+    AudioSourceHandle source = playing(sine(440, 1));
+    audio.setListenerVolume(0.5f);
+    const float half = rms(settledMono());
+    ASSERT_GT(half, 0.02f);
+    audio.setSuspended(true);
+    EXPECT_LT(peak(settledMono()), 1e-4f);
+    audio.setListenerVolume(0.8f); // the game may set its volume meanwhile
+    EXPECT_LT(peak(settledMono()), 1e-4f);
+    EXPECT_FLOAT_EQ(audio.listenerVolume(), 0.8f);
+    audio.setSuspended(false);
+    EXPECT_NEAR(rms(settledMono()) / half, 1.6f, 0.05f);
+    EXPECT_TRUE(audio.isPlaying(source));
+}
+
 TEST_F(LoopbackAudio, StopAndMuteSilenceButOnlyMuteKeepsPlaying) {
     AudioSourceHandle source = playing(sine(440, 1));
     ASSERT_GT(peak(settledMono()), 0.1f);

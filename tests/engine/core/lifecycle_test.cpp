@@ -61,7 +61,8 @@ public:
         }
     }
     static const ClassDesc& describe() {
-        static const ClassDesc d = ClassBuilder<Quiet>("Quiet").op("Ping", &Quiet::Ping).routine("Count", &Quiet::Count).build();
+        static const ClassDesc d =
+            ClassBuilder<Quiet>("Quiet").op("Ping", &Quiet::Ping).routine("Count", &Quiet::Count).build();
         return d;
     }
 };
@@ -78,12 +79,46 @@ struct Fixture : ::testing::Test {
 
 } // namespace
 
+// Writes down where the runtime calls an engine service, beside the components' hooks.
+class ProbeService : public Service {
+public:
+    void beginFrame(Runtime&, float) override { journal.push_back("service:begin"); }
+    void physicsStep(Runtime&, float) override { journal.push_back("service:physics"); }
+    void render(Runtime&) override { journal.push_back("service:render"); }
+    void endFrame(Runtime&) override { journal.push_back("service:end"); }
+};
+
 TEST_F(Fixture, OneFrameRunsHooksInTheDocumentedOrder) {
+    rt.addService(std::make_unique<ProbeService>());
     auto& o = rt.createObject("A");
-    add<Probe>(o, "a");
+    Probe& a = add<Probe>(o, "a");
+    a.invoke("Ping", 0.01f);
     journal.clear();
     rt.frame(0.02f); // exactly one physics step
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:start", "a:fixed", "a:update", "a:late"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"service:begin", "a:start", "a:fixed", "service:physics", "a:update",
+                                        "a:Ping", "a:late", "service:render", "service:end"}));
+    journal.clear();
+    rt.frame(0.04f); // two steps: each runs the hooks, then the simulation
+    EXPECT_EQ(journal, (std::vector<std::string>{"service:begin", "a:fixed", "service:physics", "a:fixed",
+                                                 "service:physics", "a:update", "a:late", "service:render",
+                                                 "service:end"}));
+}
+
+TEST_F(Fixture, AStalledFrameCatchesUpAQuarterSecondOfPhysicsAtMost) {
+    auto& o = rt.createObject("A");
+    add<Probe>(o, "a");
+    rt.frame(0.02f);
+    auto fixedCount = [] { return std::count(journal.begin(), journal.end(), "a:fixed"); };
+    journal.clear();
+    rt.frame(0.24f);
+    EXPECT_EQ(fixedCount(), 12); // under the limit, every step due runs
+    journal.clear();
+    rt.frame(2.0f);
+    EXPECT_EQ(fixedCount(), 13); // 0.25 s and the step that was already due
+    journal.clear();
+    rt.frame(0.02f);
+    EXPECT_EQ(fixedCount(), 1); // the rest of the stall is dropped, not carried on
 }
 
 TEST_F(Fixture, PhysicsStepsFollowScaledTime) {
@@ -142,7 +177,8 @@ TEST_F(Fixture, HidingAnObjectEndsItsRoutinesAndDisablingOnlyStopsHooks) {
     EXPECT_EQ(rt.scheduler().routineCount(q), 0);
     o.setActive(true);
     journal.clear();
-    for (int i = 0; i < 120; ++i) rt.frame(1.0f / 60);
+    for (int i = 0; i < 120; ++i)
+        rt.frame(1.0f / 60);
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), "q:count2") == journal.end());
 }
 
@@ -160,7 +196,8 @@ TEST_F(Fixture, DestroyWaitsForTheEndOfTheFrame) {
     EXPECT_EQ(rt.find("D"), nullptr); // going objects are not found any more
     rt.frame(0.005f);
     // The frame still ran its hooks, then the object went: children first, disable before destroy.
-    EXPECT_EQ(journal, (std::vector<std::string>{"d:update", "d:late", "c:disable", "d:disable", "d:destroy"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"d:update", "d:late", "c:disable", "d:disable", "d:destroy"}));
     EXPECT_FALSE(ref);
     EXPECT_FALSE(objRef);
 }
@@ -171,16 +208,20 @@ TEST_F(Fixture, DeferredCallsAndRoutinesStallAtTimeScaleZeroAndGoOnAfter) {
     q.invoke("Ping", 0.5f);
     q.startRoutine("Count"); // count1 at once, count2 one scaled second later
     journal.clear();
-    for (int i = 0; i < 15; ++i) rt.frame(0.02f); // 0.3 s
+    for (int i = 0; i < 15; ++i)
+        rt.frame(0.02f); // 0.3 s
     EXPECT_TRUE(journal.empty());
     rt.setTimeScale(0);
-    for (int i = 0; i < 300; ++i) rt.frame(0.02f); // six real seconds, no game time
+    for (int i = 0; i < 300; ++i)
+        rt.frame(0.02f); // six real seconds, no game time
     EXPECT_TRUE(journal.empty());
     EXPECT_TRUE(q.isInvoking("Ping"));
     rt.setTimeScale(1);
-    for (int i = 0; i < 11; ++i) rt.frame(0.02f); // 0.52 s
+    for (int i = 0; i < 11; ++i)
+        rt.frame(0.02f); // 0.52 s
     EXPECT_EQ(journal, (std::vector<std::string>{"q:Ping"}));
-    for (int i = 0; i < 25; ++i) rt.frame(0.02f); // past 1.0 s
+    for (int i = 0; i < 25; ++i)
+        rt.frame(0.02f); // past 1.0 s
     EXPECT_EQ(journal, (std::vector<std::string>{"q:Ping", "q:count2"}));
 }
 
@@ -192,7 +233,8 @@ TEST_F(Fixture, DeferredCallsAreCancelledWithTheirComponentAndUnknownNamesAreRep
     EXPECT_EQ(cap.countContaining("has no operation \"Nope\""), 1);
     q.invoke("Ping", 0.1f);
     rt.destroy(o);
-    for (int i = 0; i < 20; ++i) rt.frame(0.02f);
+    for (int i = 0; i < 20; ++i)
+        rt.frame(0.02f);
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), "q:Ping") == journal.end());
 }
 
@@ -212,6 +254,17 @@ TEST_F(Fixture, NamedMessagesReachTheObjectAndEverythingBelowIt) {
     EXPECT_TRUE(rt.sendMessage(body, "Hit"));
     EXPECT_EQ(a.messages, 1);
     EXPECT_EQ(b.messages, 2);
+    // Hidden objects hear nothing, sent to directly or below a hidden parent.
+    auto& under = rt.createObject("Under", &hidden);
+    auto& u = add<Probe>(under, "u");
+    EXPECT_FALSE(rt.sendMessage(hidden, "Hit"));
+    EXPECT_FALSE(rt.sendMessage(under, "Hit"));
+    body.setActive(false);
+    EXPECT_FALSE(rt.broadcastMessage(body, "Hit"));
+    EXPECT_EQ(h.messages, 0);
+    EXPECT_EQ(u.messages, 0);
+    EXPECT_EQ(b.messages, 2);
+    body.setActive(true);
 
     log::Capture cap;
     EXPECT_FALSE(rt.broadcastMessage(root, "Nobody")); // receiver optional: silent
@@ -368,4 +421,29 @@ TEST_F(Fixture, AChildLeavingItsParentWhileWakingDoesNotSkipItsSiblings) {
     rt.endBatch();
     EXPECT_EQ(runaway.parent(), nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"s:awake", "s:enable"}));
+}
+
+TEST(SlotTable, AnOldHandleStaysEmptyWhenItsSlotIsReused) {
+    int first = 1, second = 2;
+    SlotTable<int> table;
+    auto old = table.insert(&first);
+    table.erase(old);
+    auto reused = table.insert(&second);
+    ASSERT_EQ(reused.index, old.index); // the freed slot is taken again
+    EXPECT_EQ(table.get(old), nullptr);
+    EXPECT_EQ(table.get(reused), &second);
+    table.erase(old); // a stale erase leaves the new occupant alone
+    EXPECT_EQ(table.get(reused), &second);
+}
+
+TEST_F(Fixture, AReferenceToADestroyedObjectDoesNotFindItsSuccessor) {
+    GameObject& gone = rt.createObject("Old");
+    const GameObject::Id oldId = gone.id();
+    ObjectRef old(&gone);
+    rt.destroy(gone);
+    rt.frame(0.02f);
+    auto& successor = rt.createObject("New");
+    ASSERT_EQ(successor.id().index, oldId.index);
+    EXPECT_EQ(old.get(), nullptr);
+    EXPECT_EQ(ObjectRef(&successor).get(), &successor);
 }

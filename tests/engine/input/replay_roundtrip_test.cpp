@@ -2,7 +2,11 @@
 #include "engine/input/replay.h"
 #include "tests/engine/input/sdl_events.h"
 
+#include "engine/core/log.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <set>
 
@@ -146,6 +150,33 @@ TEST(Recorder, SumsMouseMotionAndKeepsTheLastTiltAndAxisOfAFrame) {
                                            {0.5, AxisEvent{AxisName::Vertical, 0.25f}},
                                            {0.6, MouseMoveEvent{5, 5}}};
     EXPECT_EQ(r.events(), expected);
+}
+
+TEST(Recorder, WritesEachFrameOnceItIsOverSoAKillKeepsTheRecording) {
+    const std::string path = ::testing::TempDir() + "as_it_goes.replay";
+    auto onDisk = [&] {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Recorder r;
+    ASSERT_TRUE(r.open(path));
+    r.beginFrame(0.5);
+    r.record(MouseMoveEvent{1, 2});
+    r.record(MouseMoveEvent{3, 1});
+    EXPECT_EQ(onDisk(), formatReplay({})) << "a frame still adding up is not written yet";
+    r.beginFrame(0.6);
+    r.record(KeyEvent{"g", true});
+    EXPECT_EQ(onDisk(), formatReplay(std::vector<TimedEvent>{{0.5, MouseMoveEvent{4, 3}}}));
+    ASSERT_TRUE(r.close());
+    auto read = readReplay(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, (std::vector<TimedEvent>{{0.5, MouseMoveEvent{4, 3}}, {0.6, KeyEvent{"g", true}}}));
+    Recorder nowhere;
+    log::Capture cap;
+    EXPECT_FALSE(nowhere.open("/nonexistent-dir/x.replay"));
+    ASSERT_EQ(cap.lines().size(), 1u);
+    EXPECT_NE(cap.lines()[0].find("cannot write replay (No such file or directory)"), std::string::npos);
 }
 
 TEST(ReplayRoundTrip, RecordingReplaysToTheSameStateEveryFrame) {

@@ -170,3 +170,23 @@ TEST_F(TriggerScene, ReceiversMayDestroyAndHideTheOtherSideDuringDelivery) {
 }
 
 } // namespace
+
+namespace {
+
+// A rider jumping from one gate straight into the next within one step hears the exit before the enter,
+// so a receiver keeping "inside" state ends the step inside the new gate only.
+TEST_F(TriggerScene, AnExitIsDeliveredBeforeAnEnterOfTheSameStep) {
+    GameObject& next = object("Next", {3, 0, 0});
+    box(next, Vec3(1), true);
+    GameObject& rider = object("Rider", {0, 0, 0});
+    box(rider, Vec3(0.5f));
+    body(rider, 1, false, true);
+    Ears& riderEars = rider.addComponent<Ears>();
+    steps(2);
+    ASSERT_EQ(riderEars.heard, Heard{"enter Gate"});
+    rider.setPosition({3, 0, 0});
+    steps(1);
+    EXPECT_EQ(riderEars.heard, (Heard{"enter Gate", "exit Gate", "enter Next"}));
+}
+
+} // namespace

@@ -106,7 +106,7 @@ void limitFileSize(rlim_t bytes) {
     if (!store.flush()) failed |= 1;
 
     limitFileSize(0);
-    store.setInt("Coins", 105);
+    store.addInt("Coins", 5); // owed to the file, added to what it holds once it takes writes again
     store.setString("level3Status", "unlock");
     store.setFloat("music", 0.25f);
     if (capture.countContaining("cannot write save store") != 1) failed |= 2; // once, not per write
@@ -117,7 +117,7 @@ void limitFileSize(rlim_t bytes) {
     if (!store.flush()) failed |= 16; // catches up on everything refused
 
     limitFileSize(0);
-    store.setInt("Coins", 110);
+    store.addInt("Coins", 5);
     if (capture.countContaining("cannot write save store") != 2) failed |= 32; // a new failure is news
     limitFileSize(RLIM_INFINITY);
     store.setInt("Bike", 2); // the next good write catches up as well

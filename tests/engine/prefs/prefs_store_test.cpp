@@ -235,3 +235,50 @@ TEST(PrefsStore, DefaultDataDirFollowsXdgDataHome) {
             unsetenv(name);
     }
 }
+
+TEST(PrefsStore, AdditionsCountWhatAnotherCopyCommitted) {
+    TempDir dir;
+    PrefsStore first = PrefsStore::open(dir.path());
+    PrefsStore second = PrefsStore::open(dir.path()); // the same data directory, as a second game would
+    first.setInt("Coins", 1000);
+    ASSERT_TRUE(second.addInt("Coins", 300)); // second's cache never saw the 1000
+    ASSERT_TRUE(first.addInt("Coins", 5));
+    EXPECT_EQ(first.getInt("Coins"), 1305);
+    EXPECT_FALSE(second.addInt("Coins", -2000, 0)) << "a spend beyond the balance on disk";
+    EXPECT_EQ(second.getInt("Coins"), 1305) << "a refused spend still brings the balance up to date";
+    EXPECT_TRUE(second.addInt("Coins", -1305, 0));
+    EXPECT_EQ(PrefsStore::open(dir.path()).getInt("Coins"), 0);
+}
+
+TEST(PrefsStore, AdditionsSaturateAndNeverOverwriteAnotherType) {
+    struct Case {
+        const char* what;
+        std::optional<PrefValue> stored;
+        int delta;
+        bool ok;
+        PrefValue after;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"absent reads 0", std::nullopt, 355, true, 355, 0},
+        {"up to the limit", 2147483600, 355, true, INT_MAX, 0},
+        {"down to the limit", INT_MIN + 10, -355, true, INT_MIN, 0},
+        {"a float is left alone", 1000.0f, 355, false, 1000.0f, 1},
+        {"a string is left alone", std::string("lots"), 5, false, std::string("lots"), 1},
+    };
+    for (const Backend& b : backends())
+        for (const Case& c : cases) {
+            std::vector<PrefValue> writes;
+            if (c.stored) writes.push_back(*c.stored);
+            b.run(writes, [&](PrefsStore& store) {
+                log::Capture cap;
+                EXPECT_EQ(store.addInt("k", c.delta), c.ok) << b.name << ": " << c.what;
+                if (!c.ok) store.addInt("k", c.delta); // a second try warns no more
+                EXPECT_EQ(static_cast<int>(cap.lines().size()), c.warnings) << b.name << ": " << c.what;
+                if (const int* i = std::get_if<int>(&c.after))
+                    EXPECT_EQ(store.getInt("k"), *i) << b.name << ": " << c.what;
+                else
+                    EXPECT_EQ(store.entries().at(0).value, c.after) << b.name << ": " << c.what;
+            });
+        }
+}

@@ -58,7 +58,9 @@ TEST(ChunkTriangles, PiecesCoverEveryTriangleOnceInsideTheirSpheres) {
 TEST(ChunkTriangles, PiecesOfAGroundAreSmallerThanIt) {
     MeshData ground = makePlane(900, 1700, 110, 210);
     std::vector<uint32_t> triangles = ground.triangles;
-    for (const MeshChunk& chunk : chunkTriangles(ground.vertices, triangles, 512))
+    std::vector<MeshChunk> chunks = chunkTriangles(ground.vertices, triangles, 512);
+    ASSERT_GT(chunks.size(), 1u);
+    for (const MeshChunk& chunk : chunks)
         EXPECT_LT(chunk.radius, 200.0f); // the whole ground's is over 900 m
 }
 

@@ -56,13 +56,30 @@ struct BikeRig : ::testing::Test {
         log::setStderr(true);
     }
 
-    // The flat road: 400 m wide, 8 km long, its top at y = 0, tagged "street".
+    // The flat road: 400 m wide, 8 km long, its top at y = 0, tagged "street", tarmac as the levels lay it.
     GameObject& flatRoad() {
         road = &rt->createObject("Road");
         road->setTag("street");
         road->setLocalPosition({0, -0.5f, 3000});
-        road->addComponent<BoxCollider>().setSize({400, 1, 8000});
+        road->setActive(false); // the material is read as the collider enters the world
+        auto& collider = road->addComponent<BoxCollider>();
+        collider.setSize({400, 1, 8000});
+        collider.rollingResistance = 0.02f;
+        road->setActive(true);
         return *road;
+    }
+    // A flat field of this surface beside the road (x from 250 on), its top at y = 0.
+    GameObject& field(const std::string& tag, float grip, float rollingResistance) {
+        GameObject& o = rt->createObject("Field");
+        o.setTag(tag);
+        o.setLocalPosition({450, -0.5f, 3000});
+        o.setActive(false);
+        auto& collider = o.addComponent<BoxCollider>();
+        collider.grip = grip;
+        collider.rollingResistance = rollingResistance;
+        collider.setSize({400, 1, 8000});
+        o.setActive(true);
+        return o;
     }
 
     // A bike prefab ("bike_1" …) standing at `at` (its wheels on y = 0 when at.y is 0.8), heading degrees.
@@ -106,9 +123,33 @@ struct BikeUnit : BikeRig {
         flatRoad();
         b = &bike();
         body = b->myRigidbody.get();
+        defaultTuning(*b);
         steps(25);
         b->controlMode = ControlMode::none;
         b->activeControl = true;
+    }
+    // The step's arithmetic is held against the settings a fresh component has, not the shipped tuning
+    // of the prefab (the ride tests hold that): every number of bikeSetting and the efficiency table go
+    // back to their defaults; the scene references stay.
+    static void defaultTuning(BikeControl& b) {
+        BikeSetting d;
+        const BikeSetting& tuned = b.bikeSetting;
+        d.hitGround = tuned.hitGround;
+        d.bikerMan = tuned.bikerMan;
+        d.cameraSwitchView = tuned.cameraSwitchView;
+        d.MainBody = tuned.MainBody;
+        d.bikeSteer = tuned.bikeSteer;
+        b.bikeSetting = d;
+        b.efficiencyTable = defaultEfficiencyTable();
+        for (WheelComponent& w : b.wheels) {
+            if (w.maxSteer != 0) w.maxSteer = d.maxSteerAngle;
+            if (WheelCollider* c = w.collider.get())
+                c->forwardFriction.stiffness = c->sidewaysFriction.stiffness = d.stiffness;
+        }
+    }
+    static std::vector<float> defaultEfficiencyTable() {
+        const BikeControl fresh;
+        return fresh.efficiencyTable;
     }
     // The bike moving forward at this shown speed (body speed × 2.7), as the next step reads it.
     void setSpeed(float shown) { body->setVelocity(b->gameObject().forward() * (shown / 2.7f)); }

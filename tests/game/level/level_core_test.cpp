@@ -98,6 +98,7 @@ TEST_F(LevelCore, RestartResetsTheRaceAndKeepsTheCoins) {
     gm->LevelFailedDueToCrash();
     frames(20);
     ASSERT_EQ(rt->timeScale(), 0.0f);
+    Ref<gameplay_manger> before(gm);
     gm->restart();
     EXPECT_EQ(rt->timeScale(), 1.0f);
     EXPECT_TRUE(gameplay_manger::isLap2);
@@ -106,7 +107,10 @@ TEST_F(LevelCore, RestartResetsTheRaceAndKeepsTheCoins) {
     EXPECT_FALSE(gameplay_manger::isManu);
     frames(1); // the reload happens at the end of the frame
     frames(1);
-    EXPECT_NE(gm, nullptr);
+    // A new controller, from the reloaded scene, runs the level now.
+    EXPECT_EQ(before.get(), nullptr);
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gameplay_manger::instance.get(), gm);
     EXPECT_FALSE(gameplay_manger::isFailed);
     EXPECT_NEAR(gameplay_manger::timer, 60 - 1.0f / 60, 1e-4f);
     EXPECT_EQ(prefs->getInt(keys::kCoins), 25);

@@ -129,6 +129,32 @@ TEST_F(RaceRules, AnEarlierFinishDoesNotFlyTheNextLevelsCamera) {
     EXPECT_FALSE(cam::cam1Position);
 }
 
+TEST_F(RaceRules, GoingToTheBackgroundPausesTheRaceAndItStaysPausedOnTheWayBack) {
+    start();
+    frames(2);
+    rt->applicationPause(true);
+    EXPECT_TRUE(canvasPanel("pause_pnl").showing());
+    EXPECT_FALSE(canvasPanel("game_pnl").showing());
+    EXPECT_EQ(rt->timeScale(), 0);
+    rt->applicationPause(false);
+    frames(30);
+    EXPECT_TRUE(canvasPanel("pause_pnl").showing()) << "the player resumes, not the window";
+    EXPECT_EQ(rt->timeScale(), 0);
+}
+
+TEST_F(RaceRules, GoingToTheBackgroundAfterTheFinishLeavesTheEndAsItIs) {
+    Place::position = 1;
+    start();
+    frames(1);
+    gameplay_manger::timer = 30;
+    enter(volume("Finish"));
+    frames(200);
+    ASSERT_TRUE(canvasPanel("complete_pnl").showing());
+    rt->applicationPause(true);
+    EXPECT_FALSE(canvasPanel("pause_pnl").showing());
+    EXPECT_FLOAT_EQ(rt->timeScale(), 0.0002f);
+}
+
 TEST_F(RaceRules, LapReadoutsAddUpOncePerLap) {
     scene = "level4";
     extra = [&](Runtime& r) {
@@ -341,6 +367,7 @@ TEST_F(RaceRules, CheckpointsKeepTheLastOneEnteredAndTheRevivalPutsTheBikeThere)
     log::Capture cap;
     Collider& first = volume("checkpoint", "CP1");
     first.gameObject().setPosition({0, 0, 100});
+    first.gameObject().setEulerAngles({0, 30, 0}); // a revival must take the checkpoint's heading too
     Collider& second = volume("checkpoint", "CP2");
     second.gameObject().setPosition({0, 0, 200});
     second.gameObject().setEulerAngles({0, 90, 0});
@@ -350,7 +377,10 @@ TEST_F(RaceRules, CheckpointsKeepTheLastOneEnteredAndTheRevivalPutsTheBikeThere)
     EXPECT_EQ(cap.count("Check Point Collect"), 2);
     EXPECT_EQ(CheckpointController::Pos, Vec3(0, 0, 100));
     enter(first); // hidden now: a second pass collects nothing in a real ride, and the pose stays
+    const Quat heading = first.gameObject().rotation(); // the reload below takes the volume away
     gm->Restartfromfail();
     frames(2);
     EXPECT_NEAR(bike->position().z, 100, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(bike->rotation(), heading)), 1, 1e-5f);
+    EXPECT_LT(std::abs(glm::dot(bike->rotation(), Quat(1, 0, 0, 0))), 0.99f);
 }
