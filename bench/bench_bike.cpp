@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_classes.h"
 #include "engine/physics/physics_service.h"
+#include "engine/render/render_classes.h"
 #include "engine/ui/ui_classes.h"
 #include "game/bike/bike_classes.h"
 #include "game/bike/bike_control.h"
@@ -26,6 +27,7 @@ void BM_BikePhysicsStep(benchmark::State& state) {
     registerPhysicsClasses();
     registerAudioClasses();
     registerUiClasses();
+    registerRenderClasses(); // brake lights, dust and flames; the meshes are left out
     registerBikeClasses();
     Runtime rt;
     InputService& input = rt.addService(std::make_unique<InputService>());

@@ -29,7 +29,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.checkpointRevivalPending, "checkpointRevivalPending");
     check(h.showKnockoutNotice, "showKnockoutNotice");
     check(h.menuControlChoice, "menuControlChoice");
-    check(h.policeLights, "policeLights");
+    check(h.roadPoseNear, "roadPoseNear");
     check(h.takeReturnToLevelSelection, "takeReturnToLevelSelection");
     check(h.showMenuBanners, "showMenuBanners");
     check(h.showSplashInterstitial, "showSplashInterstitial");

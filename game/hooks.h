@@ -5,6 +5,8 @@
 // is filled once, in game/register.cpp, by code that may see both sides; a test checks that none is left
 // empty. Tests of one part replace the hooks they need with fakes and put the game's own back with
 // wireGameHooks().
+#include "engine/core/math.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -15,6 +17,12 @@ class Runtime;
 } // namespace tg
 
 namespace tg::game {
+
+// A place on the level's road: on its surface, facing along it, upright.
+struct RoadPose {
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+};
 
 struct GameHooks {
     // --- the level controller asks ---
@@ -50,8 +58,9 @@ struct GameHooks {
     // --- the bike asks ---
     // The menu's class-wide control choice: 0 before the menu ever showed, 1 tilt, 2 or 3 touch.
     std::function<int()> menuControlChoice;
-    // Switches the police lights on this bike object on or off; false when it carries none.
-    std::function<bool(GameObject& bike, bool on)> policeLights;
+    // The level's road at the place nearest `near` (kept within its lanes), facing the way it runs; empty
+    // when the scene has no road.
+    std::function<std::optional<RoadPose>(Runtime&, const Vec3& near)> roadPoseNear;
 
     // --- the menus ask ---
     // True once after a level went back to the menu's level selection; clears the request.

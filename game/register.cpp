@@ -1,8 +1,10 @@
 #include "game/register.h"
 
 #include "engine/core/class_desc.h"
+#include "engine/core/runtime.h"
 #include "game/ads/ad_panels.h"
 #include "game/ads/ads_manager.h"
+#include "game/autopilot/autopilot.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_classes.h"
 #include "game/bike/bike_control.h"
@@ -17,9 +19,14 @@
 #include "game/track/positioning.h"
 #include "game/track/race_classes.h"
 #include "game/track/road_classes.h"
+#include "game/track/road_spline.h"
 #include "game/track/track_classes.h"
 #include "game/ui/menu_classes.h"
 #include "game/ui/menu_handler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace tg::game {
 
@@ -69,10 +76,36 @@ void wireTrackHooks(GameHooks& h) {
     };
 }
 
+// The level's road, found once per scene (the walk over the scene is too dear for every frame).
+RoadSpline* levelRoad(Runtime& rt) {
+    static Ref<RoadSpline> cached;
+    static int scene = -2;
+    static std::string name;
+    RoadSpline* road = cached.get();
+    if (road && scene == rt.sceneIndex() && name == rt.sceneName() && road->gameObject().showing())
+        return road;
+    road = Autopilot::findRoad(rt);
+    cached = road;
+    scene = rt.sceneIndex();
+    name = rt.sceneName();
+    return road;
+}
+
 void wireBikeHooks(GameHooks& h) {
     h.menuControlChoice = [] { return Menu_Handler::chk; };
-    // No bike carries police lights yet: the camera's toggle finds none.
-    h.policeLights = [](GameObject&, bool) { return false; };
+    h.roadPoseNear = [](Runtime& rt, const Vec3& near) -> std::optional<RoadPose> {
+        const RoadSpline* road = levelRoad(rt);
+        if (!road) return std::nullopt;
+        const RoadNearest n = road->nearestPoint(near);
+        const RoadFrame f = road->frameAt(n.distance);
+        const float lanes = std::max(0.0f, road->shape.width / 2 - 1); // a metre clear of the edge
+        RoadPose pose;
+        pose.position = f.position + f.right * std::clamp(n.lateral, -lanes, lanes);
+        const float heading = std::atan2(f.forward.x, f.forward.z) * kRad2Deg;
+        const float pitch = -std::asin(std::clamp(f.forward.y, -1.0f, 1.0f)) * kRad2Deg; // + dips the nose
+        pose.rotation = quatFromEuler({pitch, heading, 0});
+        return pose;
+    };
 }
 
 void wireMenuHooks(GameHooks& h) {

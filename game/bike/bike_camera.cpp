@@ -8,6 +8,7 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
+#include "game/bike/police_lights.h"
 #include "game/hooks.h"
 #include "game/progress/owned_bikes.h"
 #include "game/progress/progress.h"
@@ -17,8 +18,14 @@
 namespace tg::game {
 
 namespace {
-constexpr float kResetPush = 500000; // N, upward, for one step
-constexpr float kResetLockOut = 2;   // s
+constexpr float kResetLockOut = 2; // s
+// A slide, a U-turn or a hard stop in a bend turns the bike away for a moment; only a bike that stays
+// turned away this long is reset.
+constexpr float kFacingAwayGrace = 2; // s
+constexpr float kOffMapAfter = 1;     // s off the map before it is put back
+constexpr float kBelowTheRoad = 10;   // m under the road's surface counts as off the map
+constexpr float kGroundProbe = 500;   // m down the bike looks for the level's ground
+constexpr float kStandHeight = 0.85f; // m from the surface up to a bike's origin, a little above its springs
 } // namespace
 
 void BikeUIClass::describe(RecordBuilder<BikeUIClass>& b) {
@@ -56,6 +63,7 @@ const ClassDesc& BikeCamera::describe() {
                                    .field("bikeScript", &BikeCamera::bikeScript)
                                    .field("PLValue", &BikeCamera::PLValue)
                                    .field("developmentKeys", &BikeCamera::developmentKeys)
+                                   .field("PoliceButton", &BikeCamera::PoliceButton)
                                    .op("BikeAccelForward", &BikeCamera::BikeAccelForward)
                                    .op("BikeAccelBack", &BikeCamera::BikeAccelBack)
                                    .op("BikeSteer", &BikeCamera::BikeSteer)
@@ -105,19 +113,20 @@ void BikeCamera::update() {
     if (!followed) return;
     const float dt = deltaTime();
 
-    if (GameObject* ref = TargetRef.get()) {
-        if (glm::dot(followed->forward(), ref->forward()) < 0) RestBike();
-    } else {
-        missing(TargetRef);
-    }
-
     bikeScript = followed->getComponent<BikeControl>();
     myRigidbody = followed->getComponent<RigidBody>();
+    keepOnTheRoad(*followed, dt);
 
-    const InputState* in = developmentKeys ? input() : nullptr;
+    // E is the police bike's siren key for every player; the other keys are for development.
+    const InputState* keys = input();
+    if (keys && keys->getKeyDown("e")) PoliceLightSwitch();
+    if (GameObject* button = PoliceButton.get()) {
+        const bool police = followed->getComponent<PoliceLights>() != nullptr;
+        if (button->activeSelf() != police) button->setActive(police);
+    }
+    const InputState* in = developmentKeys ? keys : nullptr;
     if (in && in->getKeyDown("g")) RestBike();
     if (in && in->getKeyDown("r")) runtime().loadScene(runtime().sceneIndex());
-    if (in && in->getKeyDown("e")) PoliceLightSwitch();
 
     if (restTime != 0) restTime = moveTowards(restTime, 0, dt);
     ShowBikeUI();
@@ -167,6 +176,67 @@ float BikeCamera::AdjustLineOfSight(const Vec3& pivot, const Vec3& direction) co
     return hit ? hit->distance : distance;
 }
 
+// Facing away: from the road's own direction where the bike is (a road may turn further than 90° from the
+// start), or from TargetRef's on a level without a road.
+void BikeCamera::keepOnTheRoad(GameObject& followed, float dt) {
+    const GameHooks& hooks = gameHooks();
+    const std::optional<RoadPose> road =
+        hooks.roadPoseNear ? hooks.roadPoseNear(runtime(), followed.position()) : std::nullopt;
+    std::optional<Vec3> reference;
+    if (road)
+        reference = road->rotation * Vec3(0, 0, 1);
+    else if (GameObject* ref = TargetRef.get())
+        reference = ref->forward();
+    else
+        missing(TargetRef);
+    const bool away = reference && glm::dot(followed.forward(), *reference) < 0;
+    awayFor_ = away ? awayFor_ + dt : 0.0f;
+    if (awayFor_ >= kFacingAwayGrace) {
+        awayFor_ = 0;
+        RestBike();
+    }
+
+    offMapFor_ = offTheMap(followed) ? offMapFor_ + dt : 0.0f;
+    if (offMapFor_ >= kOffMapAfter) {
+        offMapFor_ = 0;
+        if (RigidBody* body = myRigidbody.get()) {
+            standOnTheRoad(*body);
+            restTime = kResetLockOut;
+        }
+    }
+}
+
+// Far below the road, or with no ground at all under it (ridden off the level's edge). A fallen rider's
+// bike is left to the rider's own reset.
+bool BikeCamera::offTheMap(const GameObject& followed) const {
+    const BikeControl* bike = bikeScript.get();
+    if (bike && bike->crash) return false;
+    const Vec3 at = followed.position();
+    const GameHooks& hooks = gameHooks();
+    if (const std::optional<RoadPose> road =
+            hooks.roadPoseNear ? hooks.roadPoseNear(runtime(), at) : std::nullopt)
+        if (at.y < road->position.y - kBelowTheRoad) return true;
+    const PhysicsService* physics = PhysicsService::find(runtime());
+    if (!physics) return false;
+    return !physics->raycast(at + Vec3(0, 1, 0), Vec3(0, -1, 0), kGroundProbe, physics::kAllLayers,
+                             /*hitTriggers=*/false, myRigidbody.get());
+}
+
+void BikeCamera::standOnTheRoad(RigidBody& body) {
+    GameObject& bike = body.gameObject();
+    const GameHooks& hooks = gameHooks();
+    if (const std::optional<RoadPose> road =
+            hooks.roadPoseNear ? hooks.roadPoseNear(runtime(), bike.position()) : std::nullopt) {
+        bike.setPosition(road->position + road->rotation * Vec3(0, kStandHeight, 0));
+        bike.setRotation(road->rotation);
+    } else {
+        bike.setRotation(quatFromEuler({0, bike.eulerAngles().y, 0}));
+    }
+    body.setVelocity(Vec3(0));
+    body.setAngularVelocity(Vec3(0));
+}
+
+// No launch: the bike is stood where it is, at rest.
 void BikeCamera::RestBike() {
     if (restTime != 0) return;
     RigidBody* body = myRigidbody.get();
@@ -174,16 +244,16 @@ void BikeCamera::RestBike() {
         missing(myRigidbody, "the followed bike's RigidBody");
         return;
     }
-    body->addForce(Vec3(0, kResetPush, 0));
-    body->moveRotation(quatFromEuler({0, 0, gameObject().eulerAngles().z}));
+    standOnTheRoad(*body);
     restTime = kResetLockOut;
 }
 
 void BikeCamera::PoliceLightSwitch() {
     GameObject* followed = target.get();
-    if (!followed || !gameHooks().policeLights) return;
-    const int next = (PLValue + 1) % 2;
-    if (gameHooks().policeLights(*followed, next == 1)) PLValue = next;
+    PoliceLights* lights = followed ? followed->getComponent<PoliceLights>() : nullptr;
+    if (!lights) return;
+    PLValue = (PLValue + 1) % 2;
+    lights->activeLight = PLValue == 1;
 }
 
 void BikeCamera::CameraSwitch() {

@@ -55,8 +55,10 @@ public:
     Ref<RigidBody> myRigidbody;
     Ref<BikeControl> bikeScript;
     int PLValue = 0; // police lights: 1 on, 0 off
-    // Development keys (G reset, R reload, E police lights, C next view), for desktop builds.
+    // Development keys (G reset, R reload, C next view), for desktop builds. E, the police lights, is
+    // always read.
     bool developmentKeys = false;
+    ObjectRef PoliceButton; // the HUD's police-light button: shown while the followed bike has the lights
 
     // Forwarding operations: each writes one input of the followed bike.
     void BikeAccelForward(float amount);
@@ -65,7 +67,8 @@ public:
     void BikeHandBrake(bool HBrakeing);
     void BikeShift(bool Shifting);
 
-    // Sets the bike upright facing the world's forward, pushed up; ignored within 2 s of the last reset.
+    // Stands the bike upright at rest on the road where it is, facing along it (upright where it is, facing
+    // its own way, when the level has no road); ignored within 2 s of the last reset.
     void RestBike();
     void PoliceLightSwitch();
     void CameraSwitch();
@@ -81,6 +84,12 @@ public:
 
 private:
     void place(GameObject& followed, float dt);
+    // The resets of the per-frame step: a bike facing away for 2 s, and one off the map for 1 s.
+    void keepOnTheRoad(GameObject& followed, float dt);
+    bool offTheMap(const GameObject& followed) const;
+    void standOnTheRoad(RigidBody& body);
+    float awayFor_ = 0;   // s the bike has faced away, continuously
+    float offMapFor_ = 0; // s the bike has been off the map, continuously
     const InputState* input() const;
     template <typename F> void missing(const F& field, std::string_view detail = {}) {
         refs_.report(*this, field, detail);

@@ -3,6 +3,8 @@
 #include "engine/core/class_desc.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_control.h"
+#include "game/bike/police_lights.h"
+#include "game/bike/skidmarks.h"
 
 namespace tg::game {
 
@@ -13,6 +15,9 @@ void registerBikeClasses() {
     r.add(BikeSwitch::describe());
     r.add(RearLookAt::describe());
     r.add(BikeTouchControls::describe());
+    r.add(Skidmarks::describe());
+    r.add(WheelSkidmarks::describe());
+    r.add(PoliceLights::describe());
 }
 
 } // namespace tg::game

@@ -9,6 +9,8 @@
 //   bike_input.cpp         input reading for the three control modes, lean buttons, gear shifts
 //   bike_frame.cpp         the per-frame lean, wheelie and upright-keeping; the collision sound
 //   bike_drive.cpp         the physics step: gears, reverse, wheel passes, engine, torques and steering
+//   bike_effects.cpp       what the step does for the eyes and ears: brake lights, wheel dust and tyre
+//                          sounds by surface, skid marks on and off, the engine's three layers, boost flames
 #include "engine/audio/audio_components.h"
 #include "engine/core/class_desc.h"
 #include "engine/core/missing_refs.h"
@@ -232,7 +234,7 @@ private:
     // v if finite, else fallback with one line naming the field.
     float finiteOr(float v, float fallback, const char* field);
 
-    // Seams of the effects that come later; each is called at its place in the step and does nothing yet.
+    // The effects, each called at its place in the step (bike_effects.cpp).
     void brakeLights();
     void wheelEffectsOff(int wheel);
     void wheelEffectsOnGround(int wheel, const WheelHit& hit);
@@ -254,6 +256,8 @@ private:
     }
     MissingRefs refs_;
     float boostEmission_ = 0; // emission rate the boost exhaust is heading for (boostParticles applies it)
+    std::vector<Color>
+        brakeLightColors_; // each brake light's mesh colour as the bike was built, at full glow
 };
 
 } // namespace tg::game

@@ -275,12 +275,4 @@ void BikeControl::torqueAndSteer(WheelComponent& w, float newTorque) {
     c->steerAngle = steer * w.maxSteer / divisor;
 }
 
-// --- Seams for the brake lights, wheel effects, skid marks and engine sound (added with their parts).
-void BikeControl::brakeLights() {}
-void BikeControl::wheelEffectsOff(int) {}
-void BikeControl::wheelEffectsOnGround(int, const WheelHit&) {}
-void BikeControl::skidMarksOn(int) {}
-void BikeControl::engineSound() {}
-void BikeControl::boostParticles() {}
-
 } // namespace tg::game

@@ -216,13 +216,65 @@ float TerrainField::roadEdgeDistance(float x, float z, float within) const {
     return edge;
 }
 
+float TerrainField::lowestRoadHere(float x, float z) const {
+    float lowest = std::numeric_limits<float>::max();
+    Hits hits = roadsNear(x, z, reach_);
+    for (int i = 0; i < hits.count; ++i) {
+        const Hit& h = hits.at[i];
+        const float half = halfWidths_[h.road];
+        if (std::abs(h.lateral) - half - settings_.flatMargin > 0) continue;
+        const float onSurface = std::clamp(h.lateral, -half, half);
+        lowest = std::min(lowest, h.position.y + h.right.y * onSurface - settings_.roadClearance);
+    }
+    return lowest;
+}
+
 bool TerrainField::inDip(float x, float z) const {
     for (const auto& dip : settings_.dips)
         if (glm::length(Vec2(x, z) - dip.center) < dip.radius) return true;
     return false;
 }
 
-MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors) {
+namespace {
+
+// Near a road the ground's flat triangles span several metres of a road that may sag between their corners
+// (a dip's bottom, a crossing road). Each triangle edge there is checked halfway along: where the road runs
+// below the edge, both its ends go down by the difference, so no triangle shows through the road. A road that
+// only climbs or banks lowers nothing. The grid is (nx + 1) × (nz + 1) points, row by row.
+void lowerUnderRoads(const TerrainField& field, std::vector<Vec3>& grid, int nx, int nz) {
+    const Vec3& o = field.origin();
+    const float margin = field.settings().flatMargin;
+    std::vector<float> lower(grid.size(), 0.0f);
+    std::vector<char> nearRoad(grid.size(), 0);
+    for (size_t k = 0; k < grid.size(); ++k)
+        nearRoad[k] = field.roadEdgeDistance(grid[k].x + o.x, grid[k].z + o.z) <= margin;
+    auto index = [&](int i, int j) { return static_cast<size_t>(j * (nx + 1) + i); };
+    // The three edges that start at a point, in the grid's split of each cell into two triangles.
+    constexpr int kEdges[3][2] = {{1, 0}, {0, 1}, {-1, 1}};
+    for (int j = 0; j <= nz; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const size_t a = index(i, j);
+            for (const auto& e : kEdges) {
+                const int i2 = i + e[0], j2 = j + e[1];
+                if (i2 < 0 || i2 > nx || j2 > nz) continue;
+                const size_t b = index(i2, j2);
+                if (!nearRoad[a] && !nearRoad[b]) continue;
+                const Vec3 mid = (grid[a] + grid[b]) * 0.5f;
+                const float below = mid.y - (field.lowestRoadHere(mid.x + o.x, mid.z + o.z) - o.y);
+                if (below <= 0) continue;
+                // A little more than the difference: the road also curves across the triangle's inside.
+                const float by = below * 2 + 0.03f;
+                lower[a] = std::max(lower[a], by);
+                lower[b] = std::max(lower[b], by);
+            }
+        }
+    for (size_t k = 0; k < grid.size(); ++k)
+        grid[k].y -= lower[k];
+}
+
+} // namespace
+
+MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors, std::vector<Vec3>* solid) {
     MeshData mesh;
     const auto& s = field.settings();
     if (s.size.x <= 0 || s.size.y <= 0) return mesh;
@@ -238,6 +290,8 @@ MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors
             mesh.vertices.push_back(Vec3(x, field.heightAt(x, z), z) - o);
         }
     auto at = [&](int i, int j) { return static_cast<uint32_t>(j * (nx + 1) + i); };
+    if (solid) *solid = mesh.vertices;
+    lowerUnderRoads(field, mesh.vertices, nx, nz);
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {
             uint32_t a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
@@ -249,8 +303,10 @@ MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors
         Vec3 w = mesh.vertices[k] + o;
         float t = s.height > 0 ? (w.y - o.y) / (2 * s.height) + 0.5f : 0.5f;
         Color c = mixColor(colors.low, colors.high, t);
-        c = mixColor(c, colors.rock, (0.9f - mesh.normals[k].y) * 6);
-        if (field.roadEdgeDistance(w.x, w.z) < 3) c = colors.verge;
+        const float edge = field.roadEdgeDistance(w.x, w.z);
+        // Banks made to meet a road are grass, not rock: rock there shows the grid as dark teeth.
+        if (edge > s.flatMargin) c = mixColor(c, colors.rock, (0.9f - mesh.normals[k].y) * 6);
+        if (edge < 3) c = colors.verge;
         mesh.colors.push_back(c);
     }
     return mesh;
@@ -284,7 +340,8 @@ void Terrain::rebuild() {
             log::warningf(
                 "object \"{}\", component Terrain, field roads[{}]: no road there, so nothing is flattened",
                 gameObject().path(), i);
-    MeshData mesh = buildTerrainMesh(field(), {lowColor, highColor, rockColor, vergeColor});
+    std::vector<Vec3> solid;
+    MeshData mesh = buildTerrainMesh(field(), {lowColor, highColor, rockColor, vergeColor}, &solid);
     if (mesh.vertices.empty()) {
         log::warningf("object \"{}\", component Terrain, field size: the ground needs a size above 0",
                       gameObject().path());
@@ -293,7 +350,7 @@ void Terrain::rebuild() {
     GameObject& o = gameObject();
     auto* collider = o.getComponent<MeshCollider>();
     if (!collider) collider = &o.addComponent<MeshCollider>();
-    collider->setMesh(mesh.vertices, mesh.triangles);
+    collider->setMesh(solid, mesh.triangles);
     auto* renderer = o.getComponent<MeshRenderer>();
     if (!renderer) renderer = &o.addComponent<MeshRenderer>();
     renderer->vertexColors = true;

@@ -55,6 +55,9 @@ public:
     // Horizontal distance from the nearest road edge, m: negative on a road. Roads are looked for as far as
     // they change the ground, or `within` m of their edges if that is further; none found reads as huge.
     float roadEdgeDistance(float x, float z, float within = 0) const;
+    // The lowest of the road surfaces that flatten the ground here, less the clearance; huge when none does.
+    // Where two roads cross, the ground follows one of them and may stand above the other.
+    float lowestRoadHere(float x, float z) const;
     // Inside a dip's radius.
     bool inDip(float x, float z) const;
 
@@ -99,7 +102,11 @@ struct TerrainColors {
     Color rock{0.48f, 0.45f, 0.42f, 1};
     Color verge{0.5f, 0.44f, 0.33f, 1};
 };
-MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors);
+// The ground's mesh for drawing. Where a road sags between grid points its points are lowered so no triangle
+// shows through the road; `solid`, when given, gets the same grid at the ground's own heights, for the
+// collider (the wheels meet the ground as they always did).
+MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors,
+                          std::vector<Vec3>* solid = nullptr);
 
 class Terrain : public Component {
 public:

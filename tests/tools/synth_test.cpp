@@ -71,7 +71,8 @@ const Expected kExpected[] = {
     {"engine_idle", true}, {"engine_low", true}, {"engine_high", true},   {"gear_switch", false},
     {"crash", false},      {"coin", false},      {"jump_shout", false},   {"firework", false},
     {"boost", false},      {"siren", true},      {"button_click", false}, {"skid", true},
-    {"gravel_roll", true}, {"music_menu", true}, {"music_race", true},
+    {"gravel_roll", true}, {"siren_yelp", true}, {"tyre_roll", true},     {"music_menu", true},
+    {"music_race", true},
 };
 
 float rms(const std::vector<float>& s) {

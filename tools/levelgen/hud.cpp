@@ -104,6 +104,12 @@ J gamePanel(const HudOptions& o) {
     addChild(g, widget("View",
                        {rect(1, 1, 1, 1, -120, -64, 80, 80), image("ring", "#ffffffa0"),
                         clickButton(J::array({binding(o.camera, "CameraSwitch", nullptr, "BikeCamera")}))}));
+    // The siren, shown by the chase camera while the bike has police lights.
+    J police = widget(
+        "Police", {rect(1, 1, 1, 1, -220, -64, 80, 80), image("ring", "#4a8cffe0"),
+                   clickButton(J::array({binding(o.camera, "PoliceLightSwitch", nullptr, "BikeCamera")}))});
+    police["active"] = false;
+    addChild(g, police);
 
     // Speed and gear on a dial, the needle turned by the chase camera; low on the left, clear of the bike
     // and the road ahead.

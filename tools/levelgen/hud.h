@@ -28,6 +28,7 @@ inline const char* kBoostBar = "Canvas/game_pnl/Boost meter/Fill";
 inline const char* kBoostHint = "Canvas/game_pnl/Boost hint";
 inline const char* kControls = "Canvas/game_pnl/Controls";
 inline const char* kLean = "Canvas/game_pnl/Controls/Lean";
+inline const char* kPolice = "Canvas/game_pnl/Police";
 } // namespace hud
 
 } // namespace tg::levelgen

@@ -75,7 +75,8 @@ J mainCamera(const LevelBuild& b) {
                          {{"tachometerNeedle", hud::kNeedle},
                           {"barShiftGUI", hud::kBoostBar},
                           {"speedText", hud::kSpeed},
-                          {"GearText", hud::kGear}}}});
+                          {"GearText", hud::kGear}}},
+                        {"PoliceButton", hud::kPolice}});
     return cam;
 }
 
@@ -416,6 +417,9 @@ J makeLevelScene(const LevelSpec& level) {
     objects.push_back(sun(b));
     objects.push_back(mainCamera(b));
     objects.push_back(road(b));
+    J marks = object("Skidmarks"); // the one mesh of every tyre mark
+    addComponent(marks, J{{"type", "Skidmarks"}});
+    objects.push_back(marks);
     objects.push_back(ground(b));
     objects.push_back(scenery(b));
     objects.push_back(start(b, field));

@@ -20,6 +20,8 @@ const std::vector<ClipRecipe>& clipRecipes() {
         {"button_click", buttonClick},
         {"skid", skid},
         {"gravel_roll", gravelRoll},
+        {"siren_yelp", sirenYelp},
+        {"tyre_roll", tyreRoll},
         {"music_menu", musicMenu},
         {"music_race", musicRace},
     };

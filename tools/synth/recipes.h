@@ -16,10 +16,14 @@ Clip coin();
 Clip jumpShout();
 Clip firework();
 Clip boost();
-Clip siren();
 Clip buttonClick();
 Clip skid();
 Clip gravelRoll();
+
+// The police siren's two loops and the tyre rolling on tarmac (bike_sounds.cpp).
+Clip siren();
+Clip sirenYelp();
+Clip tyreRoll();
 
 // Music loops (music.cpp).
 Clip musicMenu();

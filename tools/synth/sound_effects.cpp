@@ -219,37 +219,6 @@ Clip boost() {
     return oneShot(std::move(out), 0.85f, 0.05f);
 }
 
-Clip siren() {
-    // Two wails per loop: a quick rise and a long fall, on a horn-like set of harmonics. The pitch track is
-    // trimmed to whole cycles so every harmonic ends the loop in phase.
-    constexpr float wail = 2.0f, low = 650, high = 1450;
-    Buffer frequency(samplesFor(2.0f * wail, kRate));
-    for (std::size_t i = 0; i < frequency.size(); ++i) {
-        const float u = std::fmod(timeAt(i), wail) / wail;
-        const float shape = u < 0.4f ? 0.5f - 0.5f * std::cos(kPi * u / 0.4f)
-                                     : 0.5f + 0.5f * std::cos(kPi * (u - 0.4f) / 0.6f);
-        frequency[i] = low + (high - low) * shape;
-    }
-    roundToWholeCycles(frequency, kRate);
-    const float harmonics[] = {1.0f, 0.35f, 0.5f, 0.2f, 0.3f, 0.12f, 0.15f};
-    Buffer out(frequency.size());
-    double phase = 0.0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        float s = 0.0f;
-        for (int h = 0; h < 7; ++h)
-            s += harmonics[h] * std::sin(kTwoPi * static_cast<float>((h + 1) * phase));
-        out[i] = s;
-        phase += frequency[i] / kRate;
-        phase -= std::floor(phase);
-    }
-    Svf tone;
-    tone.set(5000, 0.7f, kRate);
-    processCircular(out, [&](float x) { return tone.low(x); });
-    normalise(out, 1.0f);
-    softClip(out, 1.4f);
-    return loopClip(std::move(out), 0.85f);
-}
-
 Clip buttonClick() {
     Buffer out(samplesFor(0.09f, kRate));
     Noise noise(71);

@@ -4,6 +4,7 @@
 
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_controls.h"
+#include "game/bike/police_lights.h"
 #include "game/hooks.h"
 #include "game/progress/progress.h"
 
@@ -202,32 +203,104 @@ TEST_F(BikeCameraRig, ViewsCycleThroughTheBikesViewpointsAndBackToTheChase) {
     EXPECT_EQ(cam->Switch, 2);
 }
 
-TEST_F(BikeCameraRig, RestBikeSetsItUprightAndIgnoresCallsForTwoSeconds) {
-    camera();
-    RigidBody& body = *cam->myRigidbody;
-    body.moveRotation(quatFromEuler({0, 60, 0}));
-    cam->RestBike();
-    EXPECT_EQ(cam->restTime, 2);
-    steps(1);
-    EXPECT_NEAR(body.velocity().y, 500000 * Runtime::kPhysicsStep / body.mass(), 1.0f) << "pushed up";
-    EXPECT_NEAR(deltaAngle(0, eulerFromQuat(body.rotation()).y), 0, 0.01f) << "facing the world's forward";
-    body.moveRotation(quatFromEuler({0, 60, 0}));
-    steps(50);
-    cam->RestBike();
-    EXPECT_NEAR(eulerFromQuat(body.rotation()).y, 60, 0.5f) << "within the lock-out";
-    steps(50);
-    EXPECT_EQ(cam->restTime, 0);
-    cam->RestBike();
-    EXPECT_NEAR(deltaAngle(0, eulerFromQuat(body.rotation()).y), 0, 0.01f);
+// The rig's road as the hook gives it: along +z on x = 0, 6 m of lanes each side of the centre.
+void straightRoadAlongZ() {
+    gameHooks().roadPoseNear = [](Runtime&, const Vec3& near) -> std::optional<RoadPose> {
+        return RoadPose{{std::clamp(near.x, -3.0f, 3.0f), 0, near.z}, Quat(1, 0, 0, 0)};
+    };
 }
 
-TEST_F(BikeCameraRig, ABikeFacingAwayFromTheReferenceIsResetAtOnce) {
+TEST_F(BikeCameraRig, RestBikeStandsItAtRestOnTheRoadFacingAlongItAndIgnoresCallsForTwoSeconds) {
+    straightRoadAlongZ();
     camera();
-    reference->setLocalEulerAngles({0, 180, 0});
-    steps(1);
-    EXPECT_GT(cam->restTime, 1.9f);
-    steps(1); // the push acts in the next physics step
-    EXPECT_GT(cam->myRigidbody->velocity().y, 10) << "pushed up";
+    RigidBody& body = *cam->myRigidbody;
+    GameObject& bike = body.gameObject();
+    bike.setPosition({7, 0.9f, 40});
+    bike.setRotation(quatFromEuler({0, 120, 30}));
+    body.setVelocity({5, 3, 2});
+    cam->RestBike();
+    EXPECT_EQ(cam->restTime, 2);
+    EXPECT_NEAR(glm::length(bike.position() - Vec3(3, 0.85f, 40)), 0, 0.01f)
+        << "on the road beside where it was";
+    EXPECT_NEAR(deltaAngle(0, bike.eulerAngles().y), 0, 0.01f) << "facing along the road";
+    EXPECT_NEAR(deltaAngle(0, bike.eulerAngles().z), 0, 0.01f) << "upright";
+    float highest = 0;
+    for (int i = 0; i < 50; ++i) {
+        steps(1);
+        highest = std::max(highest, bike.position().y);
+    }
+    EXPECT_LT(highest, 1.0f) << "no launch";
+    EXPECT_LT(glm::length(body.velocity()), 0.5f) << "at rest";
+    bike.setRotation(quatFromEuler({0, 60, 0}));
+    cam->RestBike();
+    EXPECT_NEAR(bike.eulerAngles().y, 60, 0.5f) << "within the lock-out";
+    steps(51);
+    EXPECT_EQ(cam->restTime, 0);
+    cam->RestBike();
+    EXPECT_NEAR(deltaAngle(0, bike.eulerAngles().y), 0, 0.01f);
+}
+
+TEST_F(BikeCameraRig, WithoutARoadRestBikeStandsItUprightWhereItIsFacingItsOwnWay) {
+    camera();
+    GameObject& bike = cam->myRigidbody->gameObject();
+    const Vec3 at = bike.position();
+    bike.setRotation(quatFromEuler({10, 120, 40}));
+    cam->RestBike();
+    EXPECT_NEAR(glm::length(bike.position() - at), 0, 0.01f);
+    EXPECT_NEAR(bike.eulerAngles().y, 120, 0.1f);
+    EXPECT_NEAR(deltaAngle(0, bike.eulerAngles().x), 0, 0.1f);
+    EXPECT_NEAR(deltaAngle(0, bike.eulerAngles().z), 0, 0.1f);
+}
+
+// Turned away from the road's way: a moment (a slide, a U-turn coming back) is let be; two seconds is
+// reset, once.
+TEST_F(BikeCameraRig, OnlyABikeThatStaysFacingAwayForTwoSecondsIsReset) {
+    straightRoadAlongZ();
+    camera();
+    GameObject& bike = cam->myRigidbody->gameObject();
+    bike.setRotation(quatFromEuler({0, 150, 0}));
+    steps(90); // 1.8 s
+    bike.setRotation(quatFromEuler({0, 20, 0}));
+    steps(10);
+    EXPECT_NEAR(bike.eulerAngles().y, 20, 1) << "came back in time: no reset";
+    EXPECT_EQ(cam->restTime, 0);
+    bike.setRotation(quatFromEuler({0, 200, 0}));
+    int n = 0;
+    while (cam->restTime == 0 && n < 200) {
+        steps(1);
+        ++n;
+    }
+    EXPECT_NEAR(n * Runtime::kPhysicsStep, 2.0f, 0.05f);
+    EXPECT_NEAR(deltaAngle(0, bike.eulerAngles().y), 0, 0.5f) << "facing along the road again";
+}
+
+TEST_F(BikeCameraRig, ABikeOffTheMapIsBackOnTheRoadWithinTwoSeconds) {
+    straightRoadAlongZ();
+    camera();
+    GameObject& bike = cam->myRigidbody->gameObject();
+    bike.setPosition({260, 0.8f, 100}); // past the rig's ground: nothing below
+    int n = 0;
+    while (n < 150 && !(std::fabs(bike.position().x) <= 3.01f && bike.position().y > -1)) {
+        steps(1);
+        ++n;
+    }
+    EXPECT_LT(n * Runtime::kPhysicsStep, 2.0f);
+    EXPECT_NEAR(bike.position().x, 3, 0.01f);
+    EXPECT_NEAR(bike.position().z, 100, 0.5f) << "at the nearest road point";
+    steps(50);
+    EXPECT_NEAR(bike.position().y, 0.8f, 0.1f) << "standing on it";
+}
+
+TEST_F(BikeCameraRig, FarBelowTheRoadCountsAsOffTheMap) {
+    gameHooks().roadPoseNear = [](Runtime&, const Vec3& near) -> std::optional<RoadPose> {
+        return RoadPose{{near.x, 12, near.z}, Quat(1, 0, 0, 0)}; // the road 12 m above the rig's ground
+    };
+    camera();
+    GameObject& bike = cam->myRigidbody->gameObject();
+    steps(49);
+    EXPECT_LT(bike.position().y, 1) << "still down there";
+    steps(2);
+    EXPECT_GT(bike.position().y, 12) << "put back up on the road";
 }
 
 TEST_F(BikeCameraRig, ForwardingOperationsWriteOneInputOfTheFollowedBike) {
@@ -248,21 +321,33 @@ TEST_F(BikeCameraRig, ForwardingOperationsWriteOneInputOfTheFollowedBike) {
     EXPECT_FALSE(bike.brake);
 }
 
+// bike_2 is the police bike; the others carry no lights.
 TEST_F(BikeCameraRig, PoliceLightsToggleOnlyOnABikeThatHasThem) {
-    camera();
-    std::vector<bool> asked;
-    bool hasLights = false;
-    gameHooks().policeLights = [&](GameObject&, bool on) {
-        if (hasLights) asked.push_back(on);
-        return hasLights;
-    };
+    camera(2);
+    GameObject& button = rt->createObject("PoliceButton");
+    button.setActive(false);
+    cam->PoliceButton = &button;
+    PoliceLights* lights = bikes[1]->gameObject().getComponent<PoliceLights>();
+    ASSERT_NE(lights, nullptr);
+    ASSERT_FALSE(lights->activeLight) << "off until the rider switches them on";
+    steps(1);
+    EXPECT_TRUE(button.activeSelf());
+    cam->PoliceLightSwitch();
+    EXPECT_EQ(cam->PLValue, 1);
+    EXPECT_TRUE(lights->activeLight);
+    key("e", true); // the key the player presses, read every frame
+    steps(1);
+    key("e", false);
+    steps(1);
+    EXPECT_EQ(cam->PLValue, 0);
+    EXPECT_FALSE(lights->activeLight);
+
+    cam->target = &bikes[0]->gameObject();
+    steps(1);
+    EXPECT_FALSE(button.activeSelf()) << "no lights on the followed bike: no button";
     cam->PoliceLightSwitch();
     EXPECT_EQ(cam->PLValue, 0);
-    hasLights = true;
-    cam->PoliceLightSwitch();
-    cam->PoliceLightSwitch();
-    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
-    EXPECT_EQ(cam->PLValue, 0);
+    EXPECT_FALSE(lights->activeLight);
 }
 
 TEST_F(BikeCameraRig, BikeSwitchHandsInputAndCameraToOneBike) {

@@ -12,6 +12,7 @@
 #include "engine/physics/physics_classes.h"
 #include "engine/physics/physics_service.h"
 #include "engine/prefs/prefs_service.h"
+#include "engine/render/render_classes.h"
 #include "engine/ui/ui_classes.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_classes.h"
@@ -38,6 +39,7 @@ struct BikeRig : ::testing::Test {
         registerPhysicsClasses();
         registerAudioClasses();
         registerUiClasses();
+        registerRenderClasses(); // brake lights, dust and flames; the meshes are left out
         registerBikeClasses();
         ClassRegistry::global().resetClassWide();
         gameHooks() = {};
@@ -46,10 +48,12 @@ struct BikeRig : ::testing::Test {
         rt->addService(std::make_unique<PrefsService>(PrefsStore::inMemory()));
         input = &rt->addService(std::make_unique<InputService>());
         physics = &rt->addService(std::make_unique<PhysicsService>());
-        rt->addService(std::make_unique<AudioService>());
+        rt->addService(makeAudio());
         prefs = &rt->service<PrefsService>()->store();
         content = std::make_unique<ContentLoader>(bikeContentRoot());
     }
+    // The sound the rig's runtime has: silent, unless a test needs to hear it.
+    virtual std::unique_ptr<AudioService> makeAudio() { return std::make_unique<AudioService>(); }
     void TearDown() override {
         rt.reset();
         gameHooks() = {};

@@ -8,6 +8,7 @@
 #include "game/track/road_classes.h"
 #include "game/track/scenery.h"
 #include "game/track/terrain.h"
+#include "tests/game/track/ground_check.h"
 
 #include <gtest/gtest.h>
 
@@ -146,10 +147,19 @@ TEST_F(GroundScene, MeshVerticesOnTheRoadLieJustBelowIt) {
         RoadNearest n = road->nearestPoint(v);
         if (std::abs(n.lateral) > 3.5f || n.distance <= 0 || n.distance >= road->totalLength()) continue;
         float surface = road->curve().surfaceHeightAt(n.distance, n.lateral);
-        EXPECT_NEAR(v.y, surface - terrain->roadClearance, 0.05f);
+        // Just below; a little lower where the road sags between grid points.
+        EXPECT_LE(v.y, surface - terrain->roadClearance + 0.01f);
+        EXPECT_GE(v.y, surface - terrain->roadClearance - 0.5f);
         ++onRoad;
     }
     EXPECT_GT(onRoad, 20);
+}
+
+// The ground's own triangles, not only its corners, stay under the road: between grid points the road may sag
+// below the straight line joining them.
+TEST_F(GroundScene, NoGroundRisesThroughTheRoadBetweenItsGridPoints) {
+    EXPECT_LT(game::testing::groundAboveRoad(*terrain, *road), 0)
+        << "m the ground rises above the road somewhere";
 }
 
 TEST_F(GroundScene, GroundSteepnessIsAtLeastThatOfEveryEdgeOfItsMesh) {
