@@ -28,6 +28,8 @@ std::vector<const char*> unsetGameHooks() {
     check(h.takeCheckpointRevival, "takeCheckpointRevival");
     check(h.checkpointRevivalPending, "checkpointRevivalPending");
     check(h.showKnockoutNotice, "showKnockoutNotice");
+    check(h.failLevelAtOnce, "failLevelAtOnce");
+    check(h.finishCrossed, "finishCrossed");
     check(h.menuControlChoice, "menuControlChoice");
     check(h.roadPoseNear, "roadPoseNear");
     check(h.takeReturnToLevelSelection, "takeReturnToLevelSelection");
@@ -37,7 +39,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.stopChaseCamera, "stopChaseCamera");
     check(h.reviveLevel, "reviveLevel");
     // Every hook is a std::function of the same size: a hook added above without a line here fails to build.
-    static_assert(sizeof(GameHooks) == 21 * sizeof(std::function<void()>), "check the new hook here too");
+    static_assert(sizeof(GameHooks) == 23 * sizeof(std::function<void()>), "check the new hook here too");
     return unset;
 }
 

@@ -54,6 +54,11 @@ struct GameHooks {
     std::function<bool()> checkpointRevivalPending;
     // An opponent was knocked out: the level controller shows its notice. False when no level is running.
     std::function<bool()> showKnockoutNotice;
+    // A hazard fails the level at once: failure panel shown, HUD hidden, time stopped, with no ad and no
+    // wait. False when no level controller is running.
+    std::function<bool()> failLevelAtOnce;
+    // True once the player has crossed the finish line with time left (cleared when a level starts).
+    std::function<bool()> finishCrossed;
 
     // --- the bike asks ---
     // The menu's class-wide control choice: 0 before the menu ever showed, 1 tilt, 2 or 3 touch.

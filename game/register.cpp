@@ -74,6 +74,16 @@ void wireTrackHooks(GameHooks& h) {
         if (controller) controller->startRoutine("WaitAndPrint");
         return controller != nullptr;
     };
+    h.failLevelAtOnce = [] {
+        gameplay_manger* controller = gameplay_manger::instance.get();
+        if (!controller) return false;
+        if (GameObject* panel = controller->fail_pnl.get()) panel->setActive(true);
+        gameplay_manger::isFailed = true;
+        if (GameObject* hud = controller->game_pnl.get()) hud->setActive(false);
+        controller->runtime().setTimeScale(0);
+        return true;
+    };
+    h.finishCrossed = [] { return gameplay_manger::isFinish; };
 }
 
 // The level's road, found once per scene (the walk over the scene is too dear for every frame).

@@ -176,3 +176,71 @@ TEST(ContentCheck, WholeRootChecksTheBuildListOnce) {
 }
 
 } // namespace
+
+// Every component of the type, anywhere in the scene's objects, taken off.
+void stripComponents(Json& objects, const std::string& type) {
+    for (auto& o : objects) {
+        if (o.contains("components")) {
+            auto& comps = o["components"];
+            for (auto it = comps.begin(); it != comps.end();)
+                it = (*it)["type"] == type ? comps.erase(it) : it + 1;
+        }
+        if (o.contains("children")) stripComponents(o["children"], type);
+    }
+}
+
+// Every object tagged so, anywhere in the scene, gone.
+void stripTagged(Json& objects, const std::string& tag) {
+    for (auto it = objects.begin(); it != objects.end();) {
+        if (it->value("tag", "") == tag) {
+            it = objects.erase(it);
+            continue;
+        }
+        if (it->contains("children")) stripTagged((*it)["children"], tag);
+        ++it;
+    }
+}
+
+// A shipped level (which passes as it is: the content-check entry) that loses what the levels table says it
+// has is reported by the feature it lost.
+TEST(ContentCheck, AShippedLevelLosingItsOwnFeatureIsReported) {
+    tg::log::setStderr(false);
+    const fs::path content = fs::path(TWISTGRIP_CONTENT_DIR);
+    const fs::path root = fs::temp_directory_path() / "tg-check-own-features";
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    fs::copy(content / "prefabs", root / "prefabs");
+    CheckOptions options;
+    options.root = root;
+    struct Case {
+        int level;
+        std::function<void(Json&)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, [](Json& s) { stripComponents(s["objects"], "TrafficSignalScript"); },
+         "0 \"TrafficSignalScript\" components"},
+        {9, [](Json& s) { stripComponents(s["objects"], "count_down"); }, "no \"count_down\" component"},
+        {11, [](Json& s) { stripComponents(s["objects"], "box"); }, "no \"box\" component"},
+        {12, [](Json& s) { stripTagged(s["objects"], "LightOff"); }, "0 objects tagged \"LightOff\""},
+        {14, [](Json& s) { componentOf(*objectNamed(s, "Player Bike"), "gameplay_manger").erase("t1"); },
+         "field \"t1\""},
+        {15, [](Json& s) { stripComponents(s["objects"], "CheckCollider"); },
+         "no \"CheckCollider\" component"},
+        {16, [](Json& s) { stripComponents(s["objects"], "RingCircle"); }, "no \"RingCircle\" component"},
+        {19, [](Json& s) { stripComponents(s["objects"], "flares"); }, "no \"flares\" component"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = "level" + std::to_string(c.level) + ".json";
+        SCOPED_TRACE(file);
+        Json scene = readJson(content / "scenes" / file);
+        c.change(scene);
+        std::ofstream(root / "scenes" / file) << scene.dump(2);
+        CheckResult r;
+        checkSceneFile(options, root / "scenes" / file, r);
+        EXPECT_NE(joined(r.problems).find(c.expected), std::string::npos) << joined(r.problems);
+        fs::remove(root / "scenes" / file);
+    }
+    fs::remove_all(root);
+    tg::log::setStderr(true);
+}

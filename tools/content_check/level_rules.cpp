@@ -1,6 +1,7 @@
 #include "tools/content_check/level_rules.h"
 
 #include "engine/core/class_desc.h"
+#include "tools/levelgen/level_features.h"
 
 #include <fmt/format.h>
 
@@ -30,8 +31,8 @@ const std::vector<TagNeeds>& tagNeeds() {
 // Tags whose objects the bike must be told it entered: each needs a trigger collider.
 const std::vector<std::string>& triggerTags() {
     static const std::vector<std::string> tags = {
-        "Coin",   "Jumpp",  "Firee",  "booster",      "Failed",       "Finish",      "checkpoint",
-        "1stLap", "2ndLap", "3rdLap", "6th_Lvl_Lap1", "6th_Lvl_Lap2", "6th_Lvl_Lap3"};
+        "Coin",   "Jumpp",  "Firee",  "booster",      "Failed",       "Finish",       "checkpoint",
+        "1stLap", "2ndLap", "3rdLap", "6th_Lvl_Lap1", "6th_Lvl_Lap2", "6th_Lvl_Lap3", "LightOff"};
     return tags;
 }
 
@@ -62,6 +63,7 @@ public:
         movers();
         tracks();
         levelContent();
+        ownFeatures();
     }
 
 private:
@@ -228,6 +230,7 @@ private:
                 }
             }
             if (tagged("Train") == 0) fail("no object tagged \"Train\": \"level2\" has a train to avoid");
+            signals();
             break;
         case 3:
             if (tagged("Train") == 0) fail("no object tagged \"Train\": \"level3\" is the train crossing");
@@ -249,6 +252,98 @@ private:
         default:
             break;
         }
+    }
+
+    // Level 2's signals: trigger volumes that hold the traffic, each with both panels.
+    void signals() {
+        const auto& all = byClass_["TrafficSignalScript"];
+        if (all.size() < 3)
+            fail(fmt::format(
+                "{} \"TrafficSignalScript\" components; \"level2\" holds each of its three traffic "
+                "groups at a signal",
+                all.size()));
+        for (Component* s : all) {
+            need(*s, "TrraficPanel", "it shows while the traffic is held");
+            need(*s, "T_GreenPanel", "it shows when the traffic is released");
+            if (!hasTrigger(s->gameObject()))
+                fail(fmt::format("object \"{}\": a signal with no trigger collider holds nothing",
+                                 s->gameObject().path()));
+        }
+    }
+
+    bool hasTrigger(const GameObject& o) const {
+        return std::any_of(o.components().begin(), o.components().end(), [](auto& comp) {
+            Json t = value(*comp, "isTrigger");
+            return t.is_boolean() && t.get<bool>();
+        });
+    }
+
+    // At least one component of the class, each with the fields named set.
+    bool present(const std::string& cls, const std::string& feature,
+                 std::initializer_list<const char*> fields) {
+        const auto& all = byClass_[cls];
+        if (all.empty()) {
+            fail(fmt::format("no \"{}\" component: the level's {} is missing", cls, feature));
+            return false;
+        }
+        for (Component* c : all)
+            for (const char* f : fields)
+                need(*c, f, "the level's " + feature + " uses it");
+        return true;
+    }
+
+    // What the levels table says the level has of its own.
+    void ownFeatures() {
+        if (c_.level < 7) return;
+        const levelgen::LevelFeatures& f = levelgen::levelFeatures(c_.level);
+        if (f.opponents > 1) {
+            int riders = static_cast<int>(byClass_["opponentScript"].size());
+            if (riders != f.opponents)
+                fail(fmt::format("{} opponents carry \"opponentScript\", the level has {}", riders,
+                                 f.opponents));
+        }
+        if (f.railways > 0 && tagged("Train") < f.railways)
+            fail(fmt::format("{} objects tagged \"Train\": the level has {} train crossings", tagged("Train"),
+                             f.railways));
+        if (f.trafficRoads > 0) {
+            if (tagged("Traffic") < f.trafficRoads)
+                fail(fmt::format("{} objects tagged \"Traffic\": the level has a traffic crossing",
+                                 tagged("Traffic")));
+            // The controller's traffic ramp hands t1 to the first car: below 15 it would drive backwards.
+            for (Component* gm : byClass_["gameplay_manger"]) {
+                Json t1 = value(*gm, "t1");
+                if (!t1.is_number() || t1.get<float>() <= 15)
+                    fail(fmt::format(
+                        "object \"{}\", component \"gameplay_manger\", field \"t1\": {} would drive "
+                        "the traffic backwards; set it above 15",
+                        gm->gameObject().path(), t1.dump()));
+            }
+        }
+        if (f.countdown) {
+            present("count_down", "fuel countdown", {"pnl_fail", "timer"});
+            present("Fuel_count_down", "opening count", {"fuel_counter_bg", "count_down_text"});
+        }
+        if (f.accidents && present("box", "accident notice", {"AccidentTag"}))
+            for (Component* c : byClass_["box"])
+                if (!hasTrigger(c->gameObject()))
+                    fail(fmt::format("object \"{}\": an accident notice with no trigger collider never shows",
+                                     c->gameObject().path()));
+        if (f.ringJumps) present("RingCircle", "ring jumps", {});
+        if (f.tunnel && tagged("LightOff") < 2)
+            fail(fmt::format("{} objects tagged \"LightOff\": the tunnel puts the sun out and back on",
+                             tagged("LightOff")));
+        if (f.floodlights && present("flares", "floodlights", {"flarer", "flarel"}))
+            for (Component* c : byClass_["flares"])
+                for (const char* field : {"flarer", "flarel"})
+                    if (GameObject* light = objectAt(value(*c, field));
+                        light && !carries(*light, "LensFlare"))
+                        fail(fmt::format("object \"{}\": the floodlight carries no \"LensFlare\"",
+                                         light->path()));
+        if (f.firstArrival && present("CheckCollider", "first-arrival arch", {"bike"}))
+            for (Component* c : byClass_["CheckCollider"])
+                if (!hasTrigger(c->gameObject()))
+                    fail(fmt::format("object \"{}\": a first-arrival arch with no trigger collider",
+                                     c->gameObject().path()));
     }
 
     void fail(const std::string& what) { problems_.push_back(c_.file + ": " + what); }

@@ -61,6 +61,8 @@ J tunnels(LevelBuild& b) {
     }
     if (s < 0) return group;
     b.slots.take(s, s + kTunnelLength);
+    b.tunnelFrom = s;
+    b.tunnelTo = s + kTunnelLength;
     const float w = b.width();
     J tunnel = object("Tunnel");
     const float piece = kTunnelLength / 3;

@@ -66,23 +66,29 @@ J crossRoad(LevelBuild& b, const std::string& name, const Crossing& x, float hal
     return o;
 }
 
-// Two waypoints, from one end of the crossing to the other, `offset` m along the course.
-J crossPath(const std::string& name, const Crossing& x, float halfLength, float offset, float lift) {
+// Two waypoints across the course, `from` m on its left to `to` m on its right, `offset` m along it.
+J crossPath(const std::string& name, const Crossing& x, float from, float to, float offset, float lift) {
     J path = object(name);
     addComponent(path, J{{"type", "PathManager"}});
     Vec3 along(-x.across.z, 0, x.across.x); // the course's forward
     for (int end = 0; end < 2; ++end) {
-        Vec3 p =
-            x.centre + x.across * (end == 0 ? -halfLength : halfLength) + along * offset + Vec3(0, lift, 0);
+        Vec3 p = x.centre + x.across * (end == 0 ? -from : to) + along * offset + Vec3(0, lift, 0);
         addChild(path, placed("P" + std::to_string(end), p));
     }
     return path;
 }
 
+// A signal beside the crossing road, `along` m before the course on the traffic's way in: it holds the group
+// that drives into it (tagged "signal", which the rider's crash probe passes through).
 J trafficSignal(const std::string& name, const Crossing& x, float along) {
     Vec3 at = x.centre - x.across * along;
     J signal = placed(name, at, {0, x.heading, 0});
+    signal = tagged(signal, "signal");
     addComponent(signal, boxCollider({8, 4, 3}, {0, 2, 0}, true));
+    addComponent(signal, J{{"type", "TrafficSignalScript"},
+                           {"TrraficPanel", "Canvas/TrafficPanel"},
+                           {"T_GreenPanel", "Canvas/GreenPanel"},
+                           {"lamp", "Crossings/" + name + "/Lamp"}});
     addChild(signal, shape("Pole", "cylinder", {-5, 2, 0}, {0.2f, 2, 0.2f}, {0.3f, 0.3f, 0.3f, 1}));
     J lamp = shape("Lamp", "sphere", {-5, 4.3f, 0}, {0.6f, 0.6f, 0.6f}, {0.95f, 0.7f, 0.1f, 1});
     lamp["components"][0]["unlit"] = true;
@@ -103,7 +109,7 @@ J railway(LevelBuild& b, J& group, int index, float fraction, float speed) {
     }
     addChild(group, rails);
     std::string pathName = "Crossings/Railway path " + n;
-    addChild(group, crossPath("Railway path " + n, x, half - 20, 0, -0.06f));
+    addChild(group, crossPath("Railway path " + n, x, half - 20, half - 20, 0, -0.06f));
     J train = instance("train", b.level.number == 2 ? "Train" : "Train " + n,
                        x.centre - x.across * (half - 20) + Vec3(0, -0.06f, 0), {0, x.heading, 0});
     addComponent(train, J{{"type", "hoMove"}, {"pathContainer", pathName}, {"speed", speed}});
@@ -125,17 +131,26 @@ J crossings(LevelBuild& b) {
         const Group groups[] = {{"Model_Cars_Passied", "traffic_car", 0.3f, 10, true},
                                 {"Model_Cars_Lingo", "traffic_car", 0.58f, 11, true},
                                 {"Model_Trucks_Doser", "traffic_truck", 0.82f, 8, false}};
+        const float signalAt = 35; // m before the course's centre line
         int index = 0;
         for (const Group& g : groups) {
             Crossing x;
             if (!findCrossing(b, g.fraction, x)) continue;
             std::string n = std::to_string(++index);
-            const float half = 130;
+            // Each group reaches its signal when a ride at par would reach the crossing (the first, held
+            // 10 s, a second sooner). A real ride gets there a few seconds later, from the standing start,
+            // and finds the group held; a much slower rider finds it moving again. The first group rides the
+            // level controller's traffic ramp, which soon makes it 30% faster.
+            const float arrival = (x.distance - b.course.start) / b.level.par;
+            const float pace = g.speed * (index == 1 ? 1.2f : 1.0f);
+            const float early = index == 1 ? 1.0f : 0.0f;
+            const float approach = signalAt + 3 + pace * std::max(2.0f, arrival - early);
+            const float half = std::max(130.0f, approach + 20);
             addChild(group, crossRoad(b, "Cross road " + n, x, half, 8, false));
             std::string pathName = "Crossings/Traffic path " + n;
-            addChild(group, crossPath("Traffic path " + n, x, half - 20, 2, -0.04f));
-            addChild(group, trafficSignal("Signal " + n, x, 35));
-            J v = instance(g.prefab, g.name, x.centre - x.across * (half - 20) + Vec3(0, -0.04f, 0),
+            addChild(group, crossPath("Traffic path " + n, x, approach, half - 20, 2, -0.04f));
+            addChild(group, trafficSignal("Signal " + n, x, signalAt));
+            J v = instance(g.prefab, g.name, x.centre - x.across * approach + Vec3(0, -0.04f, 0),
                            {0, x.heading, 0});
             addComponent(v, J{{"type", "hoMove"}, {"pathContainer", pathName}, {"speed", g.speed}});
             if (g.convoy) {
@@ -152,6 +167,30 @@ J crossings(LevelBuild& b) {
     if (b.level.number == 3) {
         if (J t = railway(b, group, 1, 0.35f, 20); !t.is_null()) movers.push_back(t);
         if (J t = railway(b, group, 2, 0.7f, 24); !t.is_null()) movers.push_back(t);
+    }
+    // The later levels' own crossings: trains spread along the course, cars driving across it unheld.
+    const LevelFeatures& f = b.features;
+    for (int i = 0; i < f.railways; ++i) {
+        const float fraction = static_cast<float>(i + 1) / static_cast<float>(f.railways + 1);
+        if (J t = railway(b, group, i + 1, fraction, 20 + 3.0f * i); !t.is_null()) movers.push_back(t);
+    }
+    for (int i = 0; i < f.trafficRoads; ++i) {
+        Crossing x;
+        const float fraction = static_cast<float>(i + 1) / static_cast<float>(f.trafficRoads + 1);
+        if (!findCrossing(b, fraction, x)) continue;
+        const std::string n = std::to_string(i + 1);
+        const float half = 130, speed = 10;
+        addChild(group, crossRoad(b, "Cross road " + n, x, half, 8, false));
+        addChild(group, crossPath("Traffic path " + n, x, half - 20, half - 20, 2, -0.04f));
+        J v = instance("traffic_car", "Traffic " + n, x.centre - x.across * (half - 20) + Vec3(0, -0.04f, 0),
+                       {0, x.heading, 0});
+        addComponent(
+            v, J{{"type", "hoMove"}, {"pathContainer", "Crossings/Traffic path " + n}, {"speed", speed}});
+        addComponent(v, boxCollider({2.1f, 1.7f, 11.5f}, {0, 0.85f, -3.5f}, true));
+        addChild(v, J{{"prefab", "car_body"}, {"name", "Second car"}, {"position", vec(0, 0, -7)}});
+        movers.push_back(v);
+        b.traffic = true;
+        b.trafficSpeed = speed;
     }
     // The vehicles come first in the scene: the level controller's traffic ramp takes the first "Traffic".
     if (movers.empty()) return nullptr;

@@ -48,9 +48,10 @@ J sun(const LevelBuild& b) {
     return s;
 }
 
-// Beside the opponent on the start line; in the knockout race behind the four riders.
+// Beside the opponent on the start line; behind the riders where there are several.
 Place bikeStart(const LevelBuild& b) {
-    if (b.level.number == 5) return placeOn(b.course, b.course.start - 12, 0, 0.6f);
+    if (b.level.number == 5 || b.features.opponents > 1)
+        return placeOn(b.course, b.course.start - 12, 0, 0.6f);
     return placeOn(b.course, b.course.start, -b.width() / 4, 0.6f);
 }
 
@@ -200,6 +201,13 @@ J opponents(LevelBuild& b) {
                 {"Opponent " + std::to_string(i + 1), models[i], lanes[i] * w, b.level.par * pace[i]});
     } else {
         riders.push_back({"Opponent", "rider_red", w / 4, b.level.opponentSpeed()});
+        // A field of several: the others a little slower, spread over the lanes, for the player to pass.
+        const char* models[] = {"rider_blue", "rider_green", "rider_yellow", "rider_blue"};
+        const float lanes[] = {-0.3f, 0.05f, -0.1f, 0.36f};
+        const float pace[] = {0.92f, 0.86f, 0.8f, 0.75f};
+        for (int i = 1; i < std::min(b.features.opponents, 5); ++i)
+            riders.push_back({"Opponent " + std::to_string(i + 1), models[i - 1], lanes[i - 1] * w,
+                              b.level.opponentSpeed() * pace[i - 1]});
     }
     float pathLength = b.course.curve.length() - b.course.start;
     J group = J::array();
@@ -408,7 +416,9 @@ J makeLevelScene(const LevelSpec& level) {
 
     // Crossings first: they need straight stretches, and they add roads the ground is flattened along.
     J crossing = crossings(b);
+    J ownBefore = featuresBeforeTrack(b);
     J track = trackItems(b);
+    J ownAfter = featuresAfterTrack(b);
     J riders = opponents(b);
     game::TerrainField field = b.terrainField();
 
@@ -436,6 +446,9 @@ J makeLevelScene(const LevelSpec& level) {
         for (auto& c : crossing)
             objects.push_back(c);
     objects.push_back(track);
+    for (J* own : {&ownBefore, &ownAfter})
+        for (auto& o : *own)
+            objects.push_back(std::move(o));
     objects.push_back(finish(b, field));
     J dest = placed(kDestination, placeOn(b.course, b.course.finish).position + Vec3(0, 0, 3000));
     objects.push_back(dest);
@@ -446,7 +459,9 @@ J makeLevelScene(const LevelSpec& level) {
     objects.push_back(finishCamera);
     HudOptions hud;
     hud.level = level.number;
-    objects.push_back(makeCanvas(hud));
+    J canvas = makeCanvas(hud);
+    addFeatureWidgets(canvas, b);
+    objects.push_back(std::move(canvas));
     return J{{"scene", level.sceneName()}, {"objects", objects}};
 }
 

@@ -3,6 +3,7 @@
 // generator, run this, and commit its output with the change.
 #include "engine/core/log.h"
 #include "tools/levelgen/json_writer.h"
+#include "tools/levelgen/level_features.h"
 #include "tools/levelgen/level_scene.h"
 #include "tools/levelgen/level_table.h"
 #include "tools/levelgen/prefabs.h"
@@ -34,10 +35,25 @@ int main(int argc, char** argv) {
     std::string out = TWISTGRIP_CONTENT_DIR;
     std::vector<int> only;
     bool prefabs = true;
+    bool table = false;
     app.add_option("--out", out, "content folder to write scenes/ and prefabs/ into");
     app.add_option("--level", only, "only these levels (1..20)")->check(CLI::Range(1, 20));
     app.add_flag("!--no-prefabs", prefabs, "leave the prefab files alone");
+    app.add_flag("--table", table, "print the levels table of docs/levels.md and write nothing");
     CLI11_PARSE(app, argc, argv);
+
+    if (table) {
+        std::printf("| level | theme | length | features | par time |\n|---|---|---|---|---|\n");
+        for (const auto& level : tg::levelgen::levelTable()) {
+            std::string features;
+            for (const auto& f : tg::levelgen::featureNames(level.number))
+                features += (features.empty() ? "" : ", ") + f;
+            std::printf("| %d | %s | %.0f m | %s | %.0f s |\n", level.number, level.theme->name.c_str(),
+                        level.length, features.empty() ? "the first race" : features.c_str(),
+                        level.parTime());
+        }
+        return 0;
+    }
 
     fs::path root(out);
     std::error_code ec;

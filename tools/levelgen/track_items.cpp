@@ -89,8 +89,10 @@ J ramps(LevelBuild& b, J& coins, int& coinCount) {
         J ramp = instance("jump_ramp", "Jump ramp " + std::to_string(r + 1), p.position,
                           {p.rotation.x - kRampAngle, p.rotation.y, p.rotation.z});
         addChild(group, ramp);
-        if (r == 0) addChild(group, jumpCameraZone(b, s + kRampLength, r + 1, "Track/Ramps/Jump 1 slow motion"));
-        // Coins along the flight: the deck's lip stands about 1.4 m up.
+        if (r == 0)
+            addChild(group, jumpCameraZone(b, s + kRampLength, r + 1, "Track/Ramps/Jump 1 slow motion"));
+        // Coins along the flight: the deck's lip stands about 1.4 m up; the fourth is the top of it.
+        b.jumpApexes.push_back(s + kRampLength + 3 + 4.5f * 3);
         for (int k = 0; k < 7; ++k) {
             float t = static_cast<float>(k) / 6;
             float lift = 1.4f + 3.0f * std::sin(kPi * t) - 1.2f * t;
