@@ -3,11 +3,13 @@
 #include "app/options.h"
 #include "app/save_tool.h"
 #include "app/session.h"
+#include "engine/core/data_paths.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 
 namespace tg::app {
@@ -63,6 +65,9 @@ int run(int argc, char** argv) {
     cli.add_option("--dump-state", o.dumpState, "Write the state dump (JSON) at the end");
     cli.add_option("--log", o.logFile, "Copy the log to a file");
     cli.add_option("--data-dir", o.dataDir, "Where the save store lives");
+    cli.add_option("--content-dir", o.contentDir,
+                   "Where the scenes, prefabs, settings (and sounds/, fonts/) are; default: beside the "
+                   "installed game, else the build tree");
     cli.add_flag("--autopilot", o.autopilot, "Let the autopilot ride the level the run starts in");
     cli.add_flag("--benchmark", o.benchmark,
                  "Ride the level with the autopilot as fast as it goes (headless, or windowed with --window) "
@@ -86,6 +91,12 @@ int run(int argc, char** argv) {
         return 2;
     }
     if (*save) return runSaveTool(saveArgs, o.dataDir);
+    if (!o.contentDir.empty() &&
+        !std::filesystem::is_regular_file(std::filesystem::path(o.contentDir) / "scenes" / "build.json")) {
+        std::fprintf(stderr, "error: --content-dir %s: no scenes/build.json there\n", o.contentDir.c_str());
+        return 2;
+    }
+    setDataPaths(findDataPaths(executablePath(argc > 0 ? argv[0] : "twistgrip"), o.contentDir));
     return runGame(o);
 }
 

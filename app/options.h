@@ -15,6 +15,7 @@ struct Options {
     std::string dumpState;     // state dump written at the end
     std::string logFile;
     std::string dataDir;    // empty = the default data dir
+    std::string contentDir; // empty = beside the executable when installed, else the build tree's
     std::string screenshot; // PNG of the last frame (windowed)
     bool window = false;    // --window given: a benchmark runs in the window too
     int windowWidth = 1280;

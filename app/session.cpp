@@ -6,6 +6,7 @@
 #include "engine/audio/audio_classes.h"
 #include "engine/audio/audio_service.h"
 #include "engine/content/state_dump.h"
+#include "engine/core/data_paths.h"
 #include "engine/core/log.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_classes.h"
@@ -89,7 +90,7 @@ int runHeadless(const Options& o) {
 
 } // namespace
 
-Session::Session(const Options& options) : options_(options), content_(TWISTGRIP_CONTENT_DIR) {}
+Session::Session(const Options& options) : options_(options), content_(dataPaths().content) {}
 
 Session::~Session() = default;
 
@@ -127,18 +128,19 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     s->ui_->setInput(&s->input_->state());
     rt.addService(std::make_unique<TweenService>());
     rt.addService(std::make_unique<PhysicsService>());
-    s->ads_ = &rt.addService(std::make_unique<AdsService>(
-        loadAdSettings(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "ads.json")));
+    s->ads_ = &rt.addService(
+        std::make_unique<AdsService>(loadAdSettings(dataPaths().content / "settings" / "ads.json")));
     // Every press, a person's or a replay's, meets the ads first; after the ads' tick, for the clock hold.
     auto& route = rt.addService(std::make_unique<PressRoute>(rt, s->input_->state(), *s->ui_, *s->ads_));
     s->input_->setRoute([&route](const InputEvent& e, std::vector<InputEvent>& out) { route.route(e, out); });
     rt.addService(std::make_unique<game::StorePagesService>(
-        game::loadStorePages(fs::path(TWISTGRIP_CONTENT_DIR) / "settings" / "store.json")));
+        game::loadStorePages(dataPaths().content / "settings" / "store.json")));
     if (backends.windowed)
         rt.addService(std::make_unique<DesktopPlatformService>());
     else
         rt.addService(std::make_unique<PlatformService>());
-    rt.addService(std::make_unique<AudioService>(AudioService::settingsFor(!backends.windowed)));
+    rt.addService(std::make_unique<AudioService>(
+        backends.audio.value_or(AudioService::settingsFor(!backends.windowed))));
     // Last, so it draws once every other service has had its say in the frame.
     s->render_ = &rt.addService(std::make_unique<RenderService>(std::move(backends.renderer)));
     s->ui_->setRenderer(&s->render_->renderer());

@@ -3,10 +3,12 @@
 // for both the headless run and the windowed one (app/window_run.h), which differ only in the backends they
 // hand in and in how they drive the frames.
 #include "app/options.h"
+#include "engine/audio/audio_system.h"
 #include "engine/content/scene_loader.h"
 #include "engine/core/runtime.h"
 
 #include <memory>
+#include <optional>
 
 namespace tg {
 class AdsService;
@@ -24,6 +26,7 @@ public:
     struct Backends {
         std::unique_ptr<Renderer> renderer; // a NullRenderer headless, the GL renderer windowed
         bool windowed = false;              // the desktop platform and the audio device, not the silent twins
+        std::optional<AudioSettings> audio; // another sound backend (tests listen through the loopback one)
     };
 
     // Registers the classes, reads the build list, adds the services, reads the replay and loads the first

@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "game/ads/ad_panels.h"
 #include "game/ads/ads_manager.h"
+#include "game/audio/audio_classes.h"
 #include "game/autopilot/autopilot.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_classes.h"
@@ -178,6 +179,7 @@ void registerGameClasses() {
     r.add(DemoScript::describe());
     registerMenuClasses();
     registerBikeClasses();
+    registerSoundClasses();
     wireGameHooks();
 }
 

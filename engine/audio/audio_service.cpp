@@ -1,6 +1,7 @@
 #include "engine/audio/audio_service.h"
 
 #include "engine/audio/audio_components.h"
+#include "engine/core/data_paths.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 
@@ -43,7 +44,7 @@ AudioClipHandle AudioClipRef::resolve(AudioService& audio, const Component* owne
 // --- AudioService ---
 
 std::filesystem::path AudioService::defaultSoundsDirectory() {
-    return std::filesystem::path(TWISTGRIP_GENERATED_DIR) / "sounds";
+    return dataPaths().sounds;
 }
 
 AudioSettings AudioService::settingsFor(bool headless) {

@@ -8,7 +8,7 @@ namespace tg {
 
 class NullRenderer final : public Renderer {
 public:
-    explicit NullRenderer(const std::string& fontPath = TWISTGRIP_FONT);
+    explicit NullRenderer(const std::string& fontPath = dataPaths().font.string());
 
     MeshId createMesh(const MeshData& data) override;
     bool updateMesh(MeshId id, const MeshData& data) override;

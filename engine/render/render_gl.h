@@ -23,7 +23,8 @@ struct State;
 class GlRenderer final : public Renderer {
 public:
     // Null and an error line when the shaders do not build on this driver.
-    static std::unique_ptr<GlRenderer> create(GlApi api, const std::string& fontPath = TWISTGRIP_FONT);
+    static std::unique_ptr<GlRenderer> create(GlApi api,
+                                              const std::string& fontPath = dataPaths().font.string());
     ~GlRenderer() override;
 
     MeshId createMesh(const MeshData& data) override;

@@ -2,6 +2,7 @@
 // The renderer behind the engine: holds meshes and textures by handle and draws a RenderFrame. Two
 // backends: NullRenderer (nothing drawn; tests, tools, headless runs) and GlRenderer (OpenGL 3.3 core or
 // OpenGL ES 3.0). Both measure text with the same font, so UI layout is the same headless.
+#include "engine/core/data_paths.h"
 #include "engine/render/font.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/render_frame.h"
@@ -23,7 +24,7 @@ struct RenderStats {
 
 class Renderer {
 public:
-    // fontPath: the UI font (usually TWISTGRIP_FONT); a missing font logs a warning and text draws nothing.
+    // fontPath: the UI font (usually dataPaths().font); a missing font logs a warning and text draws nothing.
     explicit Renderer(const std::string& fontPath);
     virtual ~Renderer() = default;
     Renderer(const Renderer&) = delete;

@@ -140,11 +140,10 @@ private:
     void playSource(const Ref<AudioSource>& source);
     static GameObject& colliderObject(Collider& collider);
     void enableOwnAudio();
-    void enableOwnAudio(float volume) {
-        enableOwnAudio();
-        setOwnVolume(volume);
-    }
     void disableOwnAudio();
+    // The race as the player set it to be heard: the own source (the race music) enabled at the music
+    // volume and the listener at 0.5, each 0 while its switch is "OFF".
+    void playRaceAudio();
     void setOwnVolume(float volume);
     void setListenerVolume(float volume);
     PrefsStore* store();

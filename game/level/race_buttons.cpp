@@ -34,8 +34,7 @@ void gameplay_manger::OnApplicationPause(bool paused) {
 }
 
 void gameplay_manger::resume() {
-    enableOwnAudio(0.5f);
-    setListenerVolume(0.5f);
+    playRaceAudio();
     runtime().setTimeScale(1);
     setShown(game_pnl, true);
     setShown(pause_pnl, false);
@@ -45,10 +44,7 @@ void gameplay_manger::menu() {
     counterZero();
     runtime().setTimeScale(1);
     runtime().loadScene("Menu");
-    if (statusIs(store(), keys::kMusicStatus, keys::kOff)) {
-        enableOwnAudio(0.5f);
-        setListenerVolume(0.5f);
-    }
+    if (statusIs(store(), keys::kMusicStatus, keys::kOff)) playRaceAudio();
 }
 
 void gameplay_manger::restart() {
@@ -58,8 +54,7 @@ void gameplay_manger::restart() {
     isManu = false;
     temp = 4;
     runtime().setTimeScale(1);
-    enableOwnAudio();
-    setListenerVolume(0.5f);
+    playRaceAudio();
     count = 0;
     counterZero();
     // A scene tried from a file outside the build list reloads from that file.

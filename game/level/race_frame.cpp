@@ -45,8 +45,7 @@ void gameplay_manger::gateAudio() {
         disableOwnAudio();
         setListenerVolume(0);
     } else {
-        enableOwnAudio(0.5f);
-        setListenerVolume(0.5f);
+        playRaceAudio();
     }
 }
 

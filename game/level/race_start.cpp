@@ -99,11 +99,7 @@ void gameplay_manger::awake() { temp = 6; }
 
 void gameplay_manger::start() {
     setShown(game_pnl, true);
-    PrefsStore* prefs = store();
-    if (prefs && prefs->getString(keys::kSoundStatus) == keys::kOff) {
-        enableOwnAudio(0.5f);
-        setListenerVolume(0.5f);
-    }
+    playRaceAudio();
     isLap1 = isLap2 = isLap3 = true;
     TotalSpeed = 0;
     isFinish = false;

@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/ui_components.h"
 #include "game/level/gameplay_manger.h"
+#include "game/progress/progress.h"
 
 namespace tg::game {
 
@@ -31,6 +32,13 @@ void gameplay_manger::disableOwnAudio() {
 
 void gameplay_manger::setOwnVolume(float volume) {
     if (auto* own = gameObject().getComponent<AudioSource>()) own->setVolume(volume);
+}
+
+void gameplay_manger::playRaceAudio() {
+    enableOwnAudio();
+    PrefsStore* prefs = store();
+    setOwnVolume(prefs ? musicVolume(*prefs) : kDefaultVolume);
+    setListenerVolume(prefs ? listenerVolume(*prefs, 0.5f) : 0.5f);
 }
 
 void gameplay_manger::setListenerVolume(float volume) { AudioListener::setVolume(runtime(), volume); }

@@ -1,5 +1,6 @@
 #include "game/progress/progress.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tg::game::keys {
@@ -36,6 +37,15 @@ void addCoins(PrefsStore& store, int amount) {
 
 bool spendCoins(PrefsStore& store, int price) {
     return store.addInt(keys::kCoins, -price, 0);
+}
+
+float musicVolume(const PrefsStore& store) {
+    if (store.getString(keys::kMusicStatus) == keys::kOff) return 0;
+    return std::clamp(store.getFloat(keys::kMusic, kDefaultVolume), 0.0f, 1.0f);
+}
+
+float listenerVolume(const PrefsStore& store, float open) {
+    return store.getString(keys::kSoundStatus) == keys::kOff ? 0.0f : open;
 }
 
 } // namespace tg::game

@@ -42,4 +42,12 @@ void addCoins(PrefsStore& store, int amount);
 // Takes price coins when the balance holds at least that much; false (and nothing written) otherwise.
 bool spendCoins(PrefsStore& store, int price);
 
+// What the player's sound settings leave audible. The two switches win over every volume a scene sets:
+// a switch that is "OFF" stays silent from a scene's first frame to its last.
+inline constexpr float kDefaultVolume = 0.5f; // the sliders' volume until they first move
+// The volume a scene's music plays at: the music slider's stored "music", or 0 while "MusicStatus" is "OFF".
+float musicVolume(const PrefsStore& store);
+// The listener volume while nothing holds the scene silent: `open`, or 0 while "SoundStatus" is "OFF".
+float listenerVolume(const PrefsStore& store, float open);
+
 } // namespace tg::game

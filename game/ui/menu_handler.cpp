@@ -98,16 +98,18 @@ void Menu_Handler::awake() {
 
 void Menu_Handler::start() {
     if (gameHooks().showMenuBanners) gameHooks().showMenuBanners(runtime());
-    if (PrefsStore* store = refs_.store(*this); store && store->getInt(keys::kLevel) <= 1)
-        store->setInt(keys::kLevel, 2);
+    if (PrefsStore* prefs = refs_.store(*this); prefs && prefs->getInt(keys::kLevel) <= 1)
+        prefs->setInt(keys::kLevel, 2);
     levels();
     invoke("levels", kLevelsAgain);
     lvl = 0;
+    // The switches win over the menu's own volumes, so music or sound that is off is never heard here.
+    PrefsStore* store = refs_.store(*this);
     if (auto* own = gameObject().getComponent<AudioSource>()) {
         own->setEnabled(true);
-        own->setVolume(0.5f);
+        own->setVolume(store ? musicVolume(*store) : kDefaultVolume);
     }
-    AudioListener::setVolume(runtime(), 0.5f);
+    AudioListener::setVolume(runtime(), store ? listenerVolume(*store, 0.5f) : 0.5f);
     if (auto* platform = runtime().service<PlatformService>()) platform->setScreenNeverSleeps(true);
 }
 
@@ -251,7 +253,9 @@ void Menu_Handler::setButtonSprite(const Ref<Button>& button, const Sprite& spri
 
 void Menu_Handler::showMusic(bool on) {
     setButtonSprite(musicButton, on ? MusicOn : MusicOff);
-    if (AudioSource* music = refs_.get(*this, MusicAudio)) music->setVolume(on ? 1.0f : 0.0f);
+    PrefsStore* store = refs_.store(*this);
+    float volume = on ? (store ? musicVolume(*store) : kDefaultVolume) : 0.0f;
+    if (AudioSource* music = refs_.get(*this, MusicAudio)) music->setVolume(volume);
 }
 
 void Menu_Handler::showSound(bool on) {
@@ -268,21 +272,24 @@ void Menu_Handler::MusicChange() {
     } else if (music == keys::kOff) {
         store->setString(keys::kMusicStatus, keys::kOn);
         showMusic(true);
-        AudioListener::setVolume(runtime(), 1.0f);
+        // Music back on raises the listener, but never over a sound switch that is off.
+        AudioListener::setVolume(runtime(), listenerVolume(*store, 1.0f));
     }
 }
 
 void Menu_Handler::SoundChange() {
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
-    // The menu makes no effect sounds; the level scenes read the setting when they start.
+    // Heard at once: the sound switch holds the listener at 0 while off, here as in every level.
     std::string sound = store->getString(keys::kSoundStatus);
     if (sound == keys::kOn) {
         store->setString(keys::kSoundStatus, keys::kOff);
         showSound(false);
+        AudioListener::setVolume(runtime(), 0.0f);
     } else if (sound == keys::kOff) {
         store->setString(keys::kSoundStatus, keys::kOn);
         showSound(true);
+        AudioListener::setVolume(runtime(), 0.5f);
     }
 }
 

@@ -65,7 +65,7 @@ bool GameRun::open(app::Options options) {
     options.headless = true;
     options.dataDir = (dir / "data").string();
     dt_ = options.dt;
-    session = app::Session::open(options, {std::make_unique<NullRenderer>(), false});
+    session = app::Session::open(options, {std::make_unique<NullRenderer>(), false, audio});
     return session != nullptr;
 }
 

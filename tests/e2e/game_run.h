@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tg::e2e {
@@ -31,6 +32,7 @@ protected:
     std::filesystem::path dir; // this test's own folder; the save store lives in dir/data
     std::unique_ptr<app::Session> session;
     std::unique_ptr<log::Capture> capture; // the run's log, kept quiet unless TG_VERBOSE is set
+    std::optional<AudioSettings> audio;    // the sound backend of the runs opened after; silent when empty
 
     void SetUp() override;
     void TearDown() override;

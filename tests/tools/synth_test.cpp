@@ -68,11 +68,12 @@ struct Expected {
 };
 // Every file the game loads, and whether it plays looped.
 const Expected kExpected[] = {
-    {"engine_idle", true}, {"engine_low", true}, {"engine_high", true},   {"gear_switch", false},
-    {"crash", false},      {"coin", false},      {"jump_shout", false},   {"firework", false},
-    {"boost", false},      {"siren", true},      {"button_click", false}, {"skid", true},
-    {"gravel_roll", true}, {"siren_yelp", true}, {"tyre_roll", true},     {"music_menu", true},
-    {"music_race", true},
+    {"engine_idle", true}, {"engine_low", true},     {"engine_high", true},      {"gear_switch", false},
+    {"crash", false},      {"coin", false},          {"jump_shout", false},      {"firework", false},
+    {"boost", false},      {"siren", true},          {"button_click", false},    {"skid", true},
+    {"gravel_roll", true}, {"siren_yelp", true},     {"tyre_roll", true},        {"music_menu", true},
+    {"music_race", true},  {"music_race_sun", true}, {"music_race_night", true}, {"countdown_beeps", false},
+    {"win_sting", false},  {"fail_sting", false},
 };
 
 float rms(const std::vector<float>& s) {
@@ -149,13 +150,33 @@ TEST_F(SynthClips, LoopsRunOnAcrossTheirSeamAndOneShotsStartAndEndSilent) {
     }
 }
 
-TEST_F(SynthClips, MusicLoopsLastEightToSixteenSeconds) {
+// Heard lap after lap, a loop must not be a short one played over: every quarter of it differs from the
+// others (their normalised correlation stays well below that of a repeat, 1).
+TEST_F(SynthClips, MusicLoopsLastTwentyToFortySecondsAndNoQuarterRepeatsAnother) {
+    auto correlation = [](const float* a, const float* b, std::size_t n) {
+        double ab = 0, aa = 0, bb = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            ab += double(a[i]) * b[i];
+            aa += double(a[i]) * a[i];
+            bb += double(b[i]) * b[i];
+        }
+        return ab / std::sqrt(aa * bb);
+    };
+    int songs = 0;
     for (const Clip& clip : clips()) {
         if (clip.name.rfind("music_", 0) != 0) continue;
+        ++songs;
+        SCOPED_TRACE(clip.name);
         const float seconds = static_cast<float>(clip.samples.size()) / static_cast<float>(clip.sampleRate);
-        EXPECT_GE(seconds, 8.0f) << clip.name;
-        EXPECT_LE(seconds, 16.0f) << clip.name;
+        EXPECT_GE(seconds, 20.0f);
+        EXPECT_LE(seconds, 40.0f);
+        const std::size_t quarter = clip.samples.size() / 4;
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = i + 1; j < 4; ++j)
+                EXPECT_LT(correlation(&clip.samples[i * quarter], &clip.samples[j * quarter], quarter), 0.8)
+                    << "quarters " << i << " and " << j;
     }
+    EXPECT_EQ(songs, 4);
 }
 
 // Shorter clips only, to keep the suite quick; they share every building block with the long ones.

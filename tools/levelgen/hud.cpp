@@ -1,6 +1,7 @@
 #include "tools/levelgen/hud.h"
 
 #include "tools/levelgen/parts.h"
+#include "tools/levelgen/sound_settings.h"
 
 namespace tg::levelgen {
 
@@ -44,6 +45,8 @@ J binding(const std::string& target, const std::string& op, const J& arg = nullp
     return b;
 }
 J clickButton(J onClick) {
+    // The click first, so a button that brings the sound back (resume) is heard clicking.
+    onClick.insert(onClick.begin(), clickSound());
     return J{{"type", "Button"}, {"onClick", std::move(onClick)}};
 }
 J holdButton(J onDown, J onUp) {

@@ -11,6 +11,7 @@
 
 #include "tools/levelgen/hud.h"
 #include "tools/levelgen/level_build.h"
+#include "tools/levelgen/sound_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,7 @@ J mainCamera(const LevelBuild& b) {
                         {"nearClipPlane", 0.3},
                         {"farClipPlane", b.level.theme->fogEnd + 200}});
     addComponent(cam, J{{"type", "AudioListener"}});
+    addChild(cam, soundPlayer());
     addComponent(cam, J{{"type", "BikeCamera"},
                         {"Bike1", kBike},
                         {"Bike2", kBike},
@@ -303,7 +305,7 @@ J playerBike(const LevelBuild& b) {
     bike["prefabChoice"] =
         J{{"key", "Bike"}, {"prefabs", {{"1", "bike_1"}, {"2", "bike_2"}, {"3", "bike_3"}}}};
     bike = tagged(bike, "Mypalyer");
-    addComponent(bike, J{{"type", "AudioSource"}, {"clip", "music_race"}, {"loop", true}, {"volume", 0.5}});
+    addRaceMusic(bike, *b.level.theme);
     addComponent(bike, controller(b));
     addComponent(bike, J{{"type", "CheckpointController"}});
     addComponent(bike, J{{"type", "playerScript"}, {"destination", kDestination}});

@@ -24,6 +24,11 @@ const std::vector<ClipRecipe>& clipRecipes() {
         {"tyre_roll", tyreRoll},
         {"music_menu", musicMenu},
         {"music_race", musicRace},
+        {"music_race_sun", musicRaceSun},
+        {"music_race_night", musicRaceNight},
+        {"countdown_beeps", countdownBeeps},
+        {"win_sting", winSting},
+        {"fail_sting", failSting},
     };
     return list;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -174,34 +175,132 @@ Buffer mix(std::initializer_list<std::pair<Part*, float>> parts) {
     return out;
 }
 
+// A race song: sections of four bars, each with its chords and its tune (beats counted from the section's
+// start). A breakdown section drops the kick and the driving bass for long notes, so the return of the full
+// band lifts; the last bar of every section ends on a snare fill.
+struct Section {
+    Chord chords[4];
+    std::vector<Note> tune;
+    bool breakdown = false;
+    int leadShift = 0; // semitones added to the tune, for a section sung an octave up
+};
+
+struct RaceSong {
+    float bpm;
+    std::uint32_t seed;
+    std::vector<Section> sections;
+    int arpOctave = 12; // the arpeggio's distance above the pad, semitones
+};
+
+Clip raceSong(const RaceSong& song) {
+    const int bars = 4 * static_cast<int>(song.sections.size()), beats = bars * 4;
+    Noise noise(song.seed);
+    Part padPart(song.bpm, beats), bassPart(song.bpm, beats), arpPart(song.bpm, beats),
+        drumPart(song.bpm, beats), leadPart(song.bpm, beats);
+    const float beat = padPart.secondsPerBeat();
+    const int arpOrder[] = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0, 2, 1, 3};
+    for (std::size_t si = 0; si < song.sections.size(); ++si) {
+        const Section& section = song.sections[si];
+        const float sectionAt = 16.0f * static_cast<float>(si);
+        for (int b = 0; b < 4; ++b) {
+            const Chord& chord = section.chords[b];
+            const float at = sectionAt + 4.0f * static_cast<float>(b);
+            const bool lastBar = b == 3;
+            for (int pitch : chord.voicing)
+                padPart.add(pad(midiToHz(static_cast<float>(pitch)), 4.0f * beat, noise), at,
+                            section.breakdown ? 1.3f : 1.0f);
+            if (section.breakdown) {
+                bassPart.add(bass(midiToHz(static_cast<float>(chord.root)), 3.6f * beat, 0.2f), at);
+            } else {
+                for (int e = 0; e < 8; ++e) {
+                    const int pitch = chord.root + (e == 3 || e == 7 ? 12 : 0);
+                    bassPart.add(bass(midiToHz(static_cast<float>(pitch)), 0.4f * beat, 0.8f),
+                                 at + 0.5f * static_cast<float>(e), e % 2 ? 0.8f : 1.0f);
+                }
+            }
+            for (int st = 0; st < 16; ++st) {
+                const int step = arpOrder[st];
+                const int pitch = step < 3 ? chord.voicing[static_cast<std::size_t>(step)] + song.arpOctave
+                                           : chord.voicing[0] + song.arpOctave + 12;
+                arpPart.add(pluck(midiToHz(static_cast<float>(pitch))), at + 0.25f * static_cast<float>(st),
+                            (st % 4 ? 0.6f : 1.0f) * (section.breakdown ? 0.7f : 1.0f));
+            }
+            if (!section.breakdown)
+                for (int k = 0; k < 4; ++k)
+                    drumPart.add(kick(), at + static_cast<float>(k), 1.0f);
+            drumPart.add(snare(noise, section.breakdown), at + 1.0f, 0.7f);
+            if (lastBar) {
+                for (int f = 0; f < 6; ++f)
+                    drumPart.add(snare(noise, false), at + 2.5f + 0.25f * static_cast<float>(f),
+                                 0.35f + 0.08f * static_cast<float>(f));
+            } else {
+                drumPart.add(snare(noise, section.breakdown), at + 3.0f, 0.7f);
+            }
+            for (int st = 0; st < 16; ++st) {
+                const bool offbeat = st % 4 == 2;
+                if (section.breakdown && !offbeat) continue;
+                drumPart.add(metal(noise, offbeat && st == 14 ? 0.12f : 0.025f),
+                             at + 0.25f * static_cast<float>(st), offbeat ? 0.3f : 0.12f);
+            }
+            if (b == 0) drumPart.add(metal(noise, 0.7f), at, 0.35f);
+        }
+        for (const Note& n : section.tune) {
+            const float hz = midiToHz(static_cast<float>(n.pitch + section.leadShift));
+            if (section.breakdown)
+                leadPart.add(bell(hz, n.beats * beat), sectionAt + n.beat, 1.2f);
+            else
+                leadPart.add(lead(hz, n.beats * beat), sectionAt + n.beat);
+        }
+    }
+    echoCircular(leadPart.samples(), static_cast<std::size_t>(std::lround(0.75f * beat * kRate)), 0.3f, 0.3f);
+    return {
+        {},
+        kRate,
+        true,
+        mix({{&padPart, 0.3f}, {&bassPart, 0.55f}, {&arpPart, 0.18f}, {&drumPart, 0.6f}, {&leadPart, 0.3f}})};
+}
+
 } // namespace
 
 Clip musicMenu() {
-    // 90 bpm, four bars: Am7, Fmaj7, C, G under a slow bell tune; half-time drums kept soft.
+    // 90 bpm, twelve bars: Am7, Fmaj7, C, G under a slow bell tune, a middle over Dm7, G, Em7, Am that
+    // climbs, then the first tune again with a turn at its end; half-time drums kept soft.
     constexpr float bpm = 90;
-    constexpr int bars = 4, beats = bars * 4;
+    constexpr int bars = 12, beats = bars * 4;
     Noise noise(101);
-    const Chord chords[bars] = {
-        {45, {57, 60, 64, 67}}, {41, {57, 60, 64, 65}}, {48, {55, 60, 64, 67}}, {43, {55, 59, 62, 67}}};
-    const Note tune[] = {{0, 1.5f, 76},  {1.5f, 0.5f, 74},  {2, 1, 72},        {3, 1, 69},
-                         {4, 0.5f, 69},  {4.5f, 0.5f, 72},  {5, 2, 76},        {7, 1, 74},
-                         {8, 1, 76},     {9, 1.5f, 79},     {10.5f, 0.5f, 76}, {11, 1, 74},
-                         {12, 1.5f, 74}, {13.5f, 0.5f, 71}, {14, 1.5f, 74}};
+    const Chord chords[bars] = {{45, {57, 60, 64, 67}}, {41, {57, 60, 64, 65}}, {48, {55, 60, 64, 67}},
+                                {43, {55, 59, 62, 67}}, {38, {57, 60, 62, 65}}, {43, {55, 59, 62, 65}},
+                                {40, {55, 59, 62, 64}}, {45, {57, 60, 64, 69}}, {45, {57, 60, 64, 67}},
+                                {41, {57, 60, 64, 65}}, {48, {55, 60, 64, 67}}, {43, {55, 59, 62, 67}}};
+    const Note tune[] = {
+        {0, 1.5f, 76},     {1.5f, 0.5f, 74}, {2, 1, 72},        {3, 1, 69},        {4, 0.5f, 69},
+        {4.5f, 0.5f, 72},  {5, 2, 76},       {7, 1, 74},        {8, 1, 76},        {9, 1.5f, 79},
+        {10.5f, 0.5f, 76}, {11, 1, 74},      {12, 1.5f, 74},    {13.5f, 0.5f, 71}, {14, 1.5f, 74},
+        {16, 1, 77},       {17, 1, 76},      {18, 1, 74},       {19, 1, 72},       {20, 1.5f, 74},
+        {21.5f, 0.5f, 71}, {22, 2, 67},      {24, 1, 71},       {25, 1, 74},       {26, 1.5f, 79},
+        {27.5f, 0.5f, 77}, {28, 2, 76},      {30, 1, 72},       {31, 1, 71},       {32, 1.5f, 76},
+        {33.5f, 0.5f, 74}, {34, 1, 72},      {35, 1, 69},       {36, 0.5f, 69},    {36.5f, 0.5f, 72},
+        {37, 2, 76},       {39, 1, 79},      {40, 1, 81},       {41, 1, 79},       {42, 1, 76},
+        {43, 1, 74},       {44, 1.5f, 72},   {45.5f, 0.5f, 71}, {46, 1.5f, 69}};
     Part padPart(bpm, beats), bassPart(bpm, beats), drumPart(bpm, beats), leadPart(bpm, beats);
     const float beat = padPart.secondsPerBeat();
     for (int bar = 0; bar < bars; ++bar) {
         const Chord& chord = chords[bar];
         const float at = 4.0f * static_cast<float>(bar);
+        const bool middle = bar >= 4 && bar < 8;
         for (int pitch : chord.voicing)
             padPart.add(pad(midiToHz(static_cast<float>(pitch)), 4.0f * beat, noise), at);
         bassPart.add(bass(midiToHz(static_cast<float>(chord.root)), 2.8f * beat, 0.1f), at);
-        bassPart.add(bass(midiToHz(static_cast<float>(chord.root + 7)), 0.9f * beat, 0.1f), at + 3.0f);
+        bassPart.add(bass(midiToHz(static_cast<float>(chord.root + (middle ? 12 : 7))), 0.9f * beat, 0.1f),
+                     at + 3.0f);
         drumPart.add(kick(), at, 0.8f);
         drumPart.add(kick(), at + 2.5f, 0.5f);
+        if (middle) drumPart.add(kick(), at + 1.5f, 0.35f);
         drumPart.add(snare(noise, true), at + 1.0f, 0.35f);
         drumPart.add(snare(noise, true), at + 3.0f, 0.35f);
         for (int e = 0; e < 8; ++e)
-            drumPart.add(metal(noise, 0.025f), at + 0.5f * static_cast<float>(e), e % 2 ? 0.1f : 0.18f);
+            drumPart.add(metal(noise, middle && e == 7 ? 0.12f : 0.025f), at + 0.5f * static_cast<float>(e),
+                         e % 2 ? 0.1f : 0.18f);
     }
     for (const Note& n : tune)
         leadPart.add(bell(midiToHz(static_cast<float>(n.pitch)), n.beats * beat), n.beat);
@@ -212,61 +311,75 @@ Clip musicMenu() {
 }
 
 Clip musicRace() {
-    // 150 bpm, eight bars: Am, F, C, G twice, with driving eighth-note bass, a sixteenth arpeggio, four-on-
-    // the-floor drums and a lead that climbs an octave the second time round.
-    constexpr float bpm = 150;
-    constexpr int bars = 8, beats = bars * 4;
-    Noise noise(202);
-    const Chord chords[4] = {{45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}}};
-    const Note tune[] = {
-        {0, 0.5f, 69},     {0.5f, 0.5f, 72},  {1, 1, 76},        {2, 0.5f, 74},  {2.5f, 0.5f, 72},
-        {3, 1, 76},        {4, 1.5f, 77},     {5.5f, 0.5f, 76},  {6, 1, 72},     {7, 1, 69},
-        {8, 0.5f, 67},     {8.5f, 0.5f, 72},  {9, 1, 76},        {10, 1, 79},    {11, 1, 76},
-        {12, 1.5f, 74},    {13.5f, 0.5f, 71}, {14, 1, 74},       {15, 1, 79},    {16, 1, 81},
-        {17, 0.5f, 79},    {17.5f, 0.5f, 76}, {18, 1, 81},       {19, 1, 84},    {20, 1.5f, 81},
-        {21.5f, 0.5f, 79}, {22, 1, 77},       {23, 1, 76},       {24, 0.5f, 76}, {24.5f, 0.5f, 79},
-        {25, 1, 84},       {26, 0.5f, 83},    {26.5f, 0.5f, 79}, {27, 1, 76},    {28, 2, 74},
-        {30, 1, 71},       {31, 0.5f, 74},    {31.5f, 0.5f, 76}};
-    Part padPart(bpm, beats), bassPart(bpm, beats), arpPart(bpm, beats), drumPart(bpm, beats),
-        leadPart(bpm, beats);
-    const float beat = padPart.secondsPerBeat();
-    const int arpOrder[] = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0, 2, 1, 3};
-    for (int bar = 0; bar < bars; ++bar) {
-        const Chord& chord = chords[bar % 4];
-        const float at = 4.0f * static_cast<float>(bar);
-        for (int pitch : chord.voicing)
-            padPart.add(pad(midiToHz(static_cast<float>(pitch)), 4.0f * beat, noise), at);
-        for (int e = 0; e < 8; ++e) {
-            const int pitch = chord.root + (e == 3 || e == 7 ? 12 : 0);
-            bassPart.add(bass(midiToHz(static_cast<float>(pitch)), 0.4f * beat, 0.8f),
-                         at + 0.5f * static_cast<float>(e), e % 2 ? 0.8f : 1.0f);
-        }
-        for (int s = 0; s < 16; ++s) {
-            const int step = arpOrder[s];
-            const int pitch =
-                step < 3 ? chord.voicing[static_cast<std::size_t>(step)] + 12 : chord.voicing[0] + 24;
-            arpPart.add(pluck(midiToHz(static_cast<float>(pitch))), at + 0.25f * static_cast<float>(s),
-                        s % 4 ? 0.6f : 1.0f);
-        }
-        for (int b = 0; b < 4; ++b)
-            drumPart.add(kick(), at + static_cast<float>(b), 1.0f);
-        drumPart.add(snare(noise, false), at + 1.0f, 0.7f);
-        drumPart.add(snare(noise, false), at + 3.0f, 0.7f);
-        for (int s = 0; s < 16; ++s) {
-            const bool offbeat = s % 4 == 2;
-            drumPart.add(metal(noise, offbeat && s == 14 ? 0.12f : 0.025f),
-                         at + 0.25f * static_cast<float>(s), offbeat ? 0.3f : 0.12f);
-        }
-        if (bar % 4 == 0) drumPart.add(metal(noise, 0.7f), at, 0.35f);
-    }
-    for (const Note& n : tune)
-        leadPart.add(lead(midiToHz(static_cast<float>(n.pitch)), n.beats * beat), n.beat);
-    echoCircular(leadPart.samples(), static_cast<std::size_t>(std::lround(0.75f * beat * kRate)), 0.3f, 0.3f);
-    return {
-        {},
-        kRate,
-        true,
-        mix({{&padPart, 0.3f}, {&bassPart, 0.55f}, {&arpPart, 0.18f}, {&drumPart, 0.6f}, {&leadPart, 0.3f}})};
+    // 150 bpm in A minor: the tune over Am, F, C, G, sung again an octave up, a bridge over F, G, Em, Am, and
+    // a breakdown on bells before the loop comes round.
+    const Chord am{45, {57, 60, 64}}, f{41, {57, 60, 65}}, c{48, {55, 60, 64}}, g{43, {55, 59, 62}},
+        em{40, {55, 59, 64}};
+    const std::vector<Note> verse = {{0, 0.5f, 69},     {0.5f, 0.5f, 72}, {1, 1, 76},    {2, 0.5f, 74},
+                                     {2.5f, 0.5f, 72},  {3, 1, 76},       {4, 1.5f, 77}, {5.5f, 0.5f, 76},
+                                     {6, 1, 72},        {7, 1, 69},       {8, 0.5f, 67}, {8.5f, 0.5f, 72},
+                                     {9, 1, 76},        {10, 1, 79},      {11, 1, 76},   {12, 1.5f, 74},
+                                     {13.5f, 0.5f, 71}, {14, 1, 74},      {15, 1, 79}};
+    const std::vector<Note> bridge = {{0, 1, 81},        {1, 0.5f, 79},    {1.5f, 0.5f, 77}, {2, 2, 76},
+                                      {4, 1, 79},        {5, 0.5f, 77},    {5.5f, 0.5f, 76}, {6, 2, 74},
+                                      {8, 0.5f, 76},     {8.5f, 0.5f, 79}, {9, 1, 83},       {10, 0.5f, 81},
+                                      {10.5f, 0.5f, 79}, {11, 1, 76},      {12, 2, 76},      {14, 1, 72},
+                                      {15, 0.5f, 74},    {15.5f, 0.5f, 76}};
+    const std::vector<Note> hush = {{0, 2, 69}, {2, 2, 72},  {4, 2, 77},  {6, 2, 76},
+                                    {8, 2, 72}, {10, 2, 76}, {12, 3, 74}, {15, 1, 71}};
+    return raceSong({150,
+                     202,
+                     {{{am, f, c, g}, verse},
+                      {{am, f, c, g}, verse, false, 12},
+                      {{f, g, em, am}, bridge},
+                      {{am, f, c, g}, hush, true}}});
+}
+
+Clip musicRaceSun() {
+    // 140 bpm in D minor with a bright turn to A major: Dm, Bb, C, A under a tune that leans on the sharp
+    // seventh, a second verse over Gm, Dm, Bb, A, and a breakdown.
+    const Chord dm{38, {57, 62, 65}}, bb{46, {58, 62, 65}}, c{48, {55, 60, 64}}, a{45, {57, 61, 64}},
+        gm{43, {55, 58, 62}};
+    const std::vector<Note> verse = {{0, 1, 74},    {1, 0.5f, 76},    {1.5f, 0.5f, 77}, {2, 1, 76},
+                                     {3, 1, 74},    {4, 1.5f, 77},    {5.5f, 0.5f, 74}, {6, 2, 70},
+                                     {8, 0.5f, 72}, {8.5f, 0.5f, 74}, {9, 1, 76},       {10, 1, 79},
+                                     {11, 1, 76},   {12, 1, 73},      {13, 1, 76},      {14, 2, 81}};
+    const std::vector<Note> second = {
+        {0, 1.5f, 79}, {1.5f, 0.5f, 77}, {2, 1, 74},        {3, 1, 70},       {4, 1, 77}, {5, 1, 74},
+        {6, 1, 69},    {7, 1, 74},       {8, 0.5f, 77},     {8.5f, 0.5f, 79}, {9, 1, 82}, {10, 1, 77},
+        {11, 1, 74},   {12, 1.5f, 76},   {13.5f, 0.5f, 73}, {14, 1, 69},      {15, 1, 73}};
+    const std::vector<Note> hush = {{0, 3, 74}, {3, 1, 77},  {4, 3, 74}, {7, 1, 70},
+                                    {8, 2, 72}, {10, 2, 76}, {12, 4, 73}};
+    return raceSong({140,
+                     303,
+                     {{{dm, bb, c, a}, verse},
+                      {{gm, dm, bb, a}, second},
+                      {{dm, bb, c, a}, verse, false, 12},
+                      {{dm, bb, c, a}, hush, true}},
+                     12});
+}
+
+Clip musicRaceNight() {
+    // 160 bpm in E minor, low and tight: Em, C, Am, B, a tune that stays close to its root and bites on the
+    // B major's sharp, a lifted second half over C, D, Em, B, and a breakdown.
+    const Chord em{40, {52, 55, 59}}, c{36, {52, 55, 60}}, am{45, {52, 57, 60}}, b{47, {51, 54, 59}},
+        d{38, {54, 57, 62}};
+    const std::vector<Note> verse = {{0, 0.5f, 64},    {0.5f, 0.5f, 64}, {1, 0.5f, 67}, {1.5f, 0.5f, 66},
+                                     {2, 1, 64},       {3, 1, 71},       {4, 1, 72},    {5, 0.5f, 71},
+                                     {5.5f, 0.5f, 69}, {6, 2, 67},       {8, 0.5f, 69}, {8.5f, 0.5f, 69},
+                                     {9, 0.5f, 72},    {9.5f, 0.5f, 71}, {10, 1, 69},   {11, 1, 76},
+                                     {12, 1, 75},      {13, 1, 71},      {14, 1, 66},   {15, 1, 63}};
+    const std::vector<Note> lift = {{0, 1, 72},  {1, 1, 76},  {2, 1, 79},  {3, 1, 76},    {4, 1, 74},
+                                    {5, 1, 78},  {6, 2, 81},  {8, 1, 79},  {9, 0.5f, 78}, {9.5f, 0.5f, 76},
+                                    {10, 2, 71}, {12, 1, 75}, {13, 1, 78}, {14, 2, 83}};
+    const std::vector<Note> hush = {{0, 4, 64}, {4, 4, 67}, {8, 4, 69}, {12, 4, 66}};
+    return raceSong({160,
+                     404,
+                     {{{em, c, am, b}, verse},
+                      {{c, d, em, b}, lift},
+                      {{em, c, am, b}, verse, false, 12},
+                      {{em, c, am, b}, hush, true}},
+                     24});
 }
 
 } // namespace tg::synth::recipes

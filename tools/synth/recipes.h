@@ -25,8 +25,15 @@ Clip siren();
 Clip sirenYelp();
 Clip tyreRoll();
 
-// Music loops (music.cpp).
+// Music loops (music.cpp): the menu's, and the race music of the level themes.
 Clip musicMenu();
 Clip musicRace();
+Clip musicRaceSun();
+Clip musicRaceNight();
+
+// The interface's one-shots (ui_sounds.cpp).
+Clip countdownBeeps();
+Clip winSting();
+Clip failSting();
 
 } // namespace tg::synth::recipes

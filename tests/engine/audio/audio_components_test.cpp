@@ -7,6 +7,7 @@
 #include "engine/content/scene_loader.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "tests/engine/audio/loopback_ears.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +21,12 @@
 #include <vector>
 
 using namespace tg;
+using namespace tg::loopback;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRate = 48000;
-
-float peak(const std::vector<float>& s) {
-    float p = 0;
-    for (float v : s)
-        p = std::max(p, std::fabs(v));
-    return p;
-}
-
-// Amplitude of one frequency (Goertzel), scaled so a sine of amplitude a reads about a.
-double toneAmplitude(const std::vector<float>& s, double hz) {
-    double w = 2 * M_PI * hz / kRate, coefficient = 2 * std::cos(w), s1 = 0, s2 = 0;
-    for (float v : s) {
-        double s0 = v + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return 2 * std::sqrt(std::max(power, 0.0)) / s.size();
-}
+constexpr int kRate = kLoopbackRate;
 
 // Test clips: "low" is a 1 s sine at 440 Hz, "high" 0.3 s at 1000 Hz, both at amplitude 0.5.
 fs::path soundsDirectory() {
@@ -51,17 +34,8 @@ fs::path soundsDirectory() {
         fs::path d =
             fs::path(testing::TempDir()) / ("twistgrip-audio-components-" + std::to_string(::getpid()));
         fs::create_directories(d);
-        auto write = [&](const char* name, double hz, double seconds) {
-            PcmSound sound{.sampleRate = kRate, .channels = 1, .samples = {}};
-            for (int i = 0; i < static_cast<int>(seconds * kRate); ++i)
-                sound.samples.push_back(static_cast<int16_t>(16383 * std::sin(2 * M_PI * hz * i / kRate)));
-            std::vector<uint8_t> bytes = encodeWav(sound);
-            std::ofstream(d / (std::string(name) + ".wav"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-        };
-        write("low", 440, 1);
-        write("high", 1000, 0.3);
+        writeToneClip(d, "low", 440, 1);
+        writeToneClip(d, "high", 1000, 0.3);
         return d;
     }();
     return dir;
@@ -89,19 +63,8 @@ protected:
         o.setActive(showing);
         return source;
     }
-    // Lets the mixer settle (gain ramps), then the mono mix of the next stretch.
-    std::vector<float> listen(double seconds = 0.2) {
-        mix(0.02);
-        return mix(seconds);
-    }
-    std::vector<float> mix(double seconds) {
-        std::vector<float> interleaved(2 * static_cast<size_t>(seconds * kRate));
-        EXPECT_TRUE(audio->system().render(interleaved));
-        std::vector<float> mono(interleaved.size() / 2);
-        for (size_t i = 0; i < mono.size(); ++i)
-            mono[i] = 0.5f * (interleaved[2 * i] + interleaved[2 * i + 1]);
-        return mono;
-    }
+    std::vector<float> listen(double seconds = 0.2) { return loopback::listen(*audio, seconds); }
+    std::vector<float> mix(double seconds) { return mixMono(*audio, seconds); }
 
     Runtime rt;
     AudioService* audio = nullptr;
@@ -320,9 +283,26 @@ TEST(AudioService, FindsClipsByNameOrPathOnceAndTheGameClipsAreBuilt) {
     EXPECT_EQ(capture.countContaining("no sound clip \"nothing_here\""), 1);
 
     audio.setSoundsDirectory(AudioService::defaultSoundsDirectory());
-    for (const char* name :
-         {"engine_idle", "engine_low", "engine_high", "gear_switch", "crash", "coin", "jump_shout",
-          "firework", "boost", "siren", "button_click", "skid", "gravel_roll", "music_menu", "music_race"})
+    for (const char* name : {"engine_idle",
+                             "engine_low",
+                             "engine_high",
+                             "gear_switch",
+                             "crash",
+                             "coin",
+                             "jump_shout",
+                             "firework",
+                             "boost",
+                             "siren",
+                             "button_click",
+                             "skid",
+                             "gravel_roll",
+                             "music_menu",
+                             "music_race",
+                             "music_race_sun",
+                             "music_race_night",
+                             "countdown_beeps",
+                             "win_sting",
+                             "fail_sting"})
         EXPECT_GT(audio.system().clipLength(audio.findClip(name)), 0.0) << name;
 }
 

@@ -1,6 +1,7 @@
 // What OpenAL really mixes, heard through its loopback device: pitch, volumes, stop, one-shots and panning.
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "tests/engine/audio/loopback_ears.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,11 @@
 #include <vector>
 
 using namespace tg;
+using namespace tg::loopback;
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kRate = kLoopbackRate;
 
 struct Block {
     std::vector<float> left, right;
@@ -24,13 +26,6 @@ struct Block {
         return m;
     }
 };
-
-float peak(const std::vector<float>& s) {
-    float p = 0;
-    for (float v : s)
-        p = std::max(p, std::fabs(v));
-    return p;
-}
 
 float rms(const std::vector<float>& s) {
     double sum = 0;
@@ -51,18 +46,6 @@ double frequency(const std::vector<float>& s) {
         }
     }
     return rising < 2 ? 0.0 : (rising - 1) * double(kRate) / double(last - first);
-}
-
-// Amplitude of one frequency (Goertzel), scaled so a sine of amplitude a reads about a.
-double toneAmplitude(const std::vector<float>& s, double hz) {
-    double w = 2 * M_PI * hz / kRate, coefficient = 2 * std::cos(w), s1 = 0, s2 = 0;
-    for (float v : s) {
-        double s0 = v + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return 2 * std::sqrt(std::max(power, 0.0)) / s.size();
 }
 
 class LoopbackAudio : public testing::Test {

@@ -24,7 +24,8 @@ TEST_F(LevelCore, TheClockRunningOutShowsTheFailurePanelAsksForAdsOnceAndStopsTi
     faketimer = 0.1f;
     start();
     frames(5, 0.02f); // 0.1 s: timer 0.0 — or a hair above, by float rounding
-    while (gameplay_manger::timer > 0) frames(1, 0.02f);
+    while (gameplay_manger::timer > 0)
+        frames(1, 0.02f);
     EXPECT_TRUE(showing("fail_pnl"));
     EXPECT_FALSE(showing("game_pnl"));
     EXPECT_TRUE(gameplay_manger::isFailed);
@@ -73,18 +74,44 @@ TEST_F(LevelCore, TheBackKeyPausesResumesAndOtherwiseDoesNothing) {
     EXPECT_FALSE(showing("game_pnl"));
 }
 
-TEST_F(LevelCore, AudioIsGatedByThePanelsNotByTheSavedSetting) {
+TEST_F(LevelCore, AudioFollowsTheSwitchesWhileRacingAndIsSilentBehindThePanels) {
+    const struct {
+        const char* music;
+        const char* sound;
+        float musicVolume; // of the race music while racing
+        float listener;
+    } cases[] = {
+        {"ON", "ON", 0.5f, 0.5f}, {"OFF", "ON", 0, 0.5f}, {"ON", "OFF", 0.5f, 0},
+        {"OFF", "OFF", 0, 0},     {"", "", 0.5f, 0.5f}, // before the menu ever wrote them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.music) + "/" + c.sound);
+        extra = [&](Runtime& r) {
+            PrefsStore& store = r.service<PrefsService>()->store();
+            store.setString(keys::kMusicStatus, c.music);
+            store.setString(keys::kSoundStatus, c.sound);
+        };
+        start();
+        auto* own = bike->getComponent<AudioSource>();
+        frames(2);
+        EXPECT_FLOAT_EQ(AudioListener::volume(*rt), c.listener);
+        EXPECT_TRUE(own->enabled());
+        EXPECT_FLOAT_EQ(own->volume, c.musicVolume);
+        gm->pause();
+        frames(1);
+        EXPECT_FLOAT_EQ(AudioListener::volume(*rt), 0);
+        EXPECT_FALSE(own->enabled());
+        gm->resume();
+        EXPECT_FLOAT_EQ(AudioListener::volume(*rt), c.listener);
+        EXPECT_FLOAT_EQ(own->volume, c.musicVolume);
+    }
+}
+
+TEST_F(LevelCore, RaceMusicPlaysAtTheMusicSlidersVolume) {
+    extra = [](Runtime& r) { r.service<PrefsService>()->store().setFloat(keys::kMusic, 0.8f); };
     start();
-    prefs->setString(keys::kSoundStatus, "OFF");
-    frames(2);
-    auto* own = bike->getComponent<AudioSource>();
-    EXPECT_FLOAT_EQ(AudioListener::volume(*rt), 0.5f);
-    EXPECT_TRUE(own->enabled());
-    EXPECT_FLOAT_EQ(own->volume, 0.5f);
-    gm->pause();
     frames(1);
-    EXPECT_FLOAT_EQ(AudioListener::volume(*rt), 0);
-    EXPECT_FALSE(own->enabled());
+    EXPECT_FLOAT_EQ(bike->getComponent<AudioSource>()->volume, 0.8f);
 }
 
 TEST_F(LevelCore, RestartResetsTheRaceAndKeepsTheCoins) {
@@ -167,7 +194,8 @@ TEST_F(LevelCore, CatchUpAndTrafficRampsAsATable) {
         start();
         frames(1);
         float expected = 0;
-        for (int i = 0; i < c.lerpSteps; ++i) expected = lerp(expected, 30, f);
+        for (int i = 0; i < c.lerpSteps; ++i)
+            expected = lerp(expected, 30, f);
         EXPECT_NEAR(gm->t1, expected, 1e-5f) << c.scene << " traffic " << c.traffic << " red2 " << c.red2;
         ClassRegistry::global().resetClassWide();
     }

@@ -222,10 +222,11 @@ TEST_F(MenuFixture, MusicAndSoundTogglesFollowTheirSetting) {
     } cases[] = {
         {"music on to off", keys::kMusicStatus, "ON", music, "music_on", "OFF", "music_off", 0, 0.5f},
         {"music off to on raises the listener", keys::kMusicStatus, "OFF", music, "music_off", "ON",
-         "music_on", 1, 1},
+         "music_on", 0.5f, 1},
         {"music of another value: nothing", keys::kMusicStatus, "on", music, "music_on", "on", "music_on",
          0.5f, 0.5f},
-        {"sound on to off", keys::kSoundStatus, "ON", sound, "sound_on", "OFF", "sound_off", 0.5f, 0.5f},
+        {"sound on to off silences at once", keys::kSoundStatus, "ON", sound, "sound_on", "OFF", "sound_off",
+         0.5f, 0},
         {"sound off to on", keys::kSoundStatus, "OFF", sound, "sound_off", "ON", "sound_on", 0.5f, 0.5f},
         {"sound of another value: nothing", keys::kSoundStatus, "", sound, "sound_on", "", "sound_on", 0.5f,
          0.5f},
