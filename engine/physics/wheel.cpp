@@ -212,6 +212,16 @@ void solveChunk(std::span<WheelState* const> wheels, std::span<const WheelGround
         r.massLong = kLong > 1e-9f ? 1.0f / kLong : 0.0f;
         const float ks = inverseEffectiveMass(body, r.arm, r.side);
         r.massSide = ks > 1e-9f ? 1.0f / ks : 0.0f;
+        // Static grip: the forward slip measured above is mostly this very step's motor push on the spin
+        // (with a light wheel, metres per second in one step), not a slide. A tyre that can take that slip
+        // back within the peak of its curve holds; only when even the peak cannot does it break loose and
+        // slide at the curve's value. Without this a wheel under a torque well inside its grip read a big
+        // slip, got the falling end of the curve and spun up for good.
+        const float peakForward =
+            std::max(cf.extremumValue, 0.0f) * std::max(cf.stiffness, 0.0f) * ground * load * dt;
+        if (std::fabs(w.spin * r.radius - vLong) * r.massLong <= peakForward)
+            r.capForward = std::max(r.capForward, peakForward);
+        r.capTotal = std::max(r.capForward, r.capSide);
 
         w.grounded = true;
         w.hit.point = r.ground->point;

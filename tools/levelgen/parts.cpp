@@ -48,7 +48,7 @@ J surface(J o, const std::string& tag) {
     // Tarmac holds and rolls freely; loose ground holds less and drags: on grass a bike manages about half
     // its top speed.
     static constexpr Material kMaterials[] = {
-        {"street", 1.0f, 0.02f}, {"gravel", 0.7f, 0.15f}, {"dirt", 0.8f, 0.2f}, {"grass", 0.8f, 0.2f}};
+        {"street", 1.0f, 0.02f}, {"gravel", 0.7f, 0.15f}, {"dirt", 0.8f, 0.2f}, {"grass", 0.8f, 0.5f}};
     J out = tagged(std::move(o), tag);
     for (const Material& m : kMaterials)
         if (tag == m.tag)
