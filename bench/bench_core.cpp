@@ -35,7 +35,8 @@ void BM_FrameDispatch(benchmark::State& state) {
     for (int i = 0; i < 2000; ++i) {
         GameObject& o = rt.createObject("o" + std::to_string(i));
         int n = i < 1000 ? 3 : 2; // 5,000 components in all
-        for (int k = 0; k < n; ++k) o.addComponent<Ticker>();
+        for (int k = 0; k < n; ++k)
+            o.addComponent<Ticker>();
     }
     rt.frame(0.001f);
     for (auto _ : state) {
@@ -52,8 +53,10 @@ void BM_FrameDispatchBaseline(benchmark::State& state) {
     Fn late = [](Work& w) { w.step(); };
     std::vector<Fn> updates(5000, update), lates(5000, late);
     for (auto _ : state) {
-        for (size_t i = 0; i < works.size(); ++i) updates[i](works[i]);
-        for (size_t i = 0; i < works.size(); ++i) lates[i](works[i]);
+        for (size_t i = 0; i < works.size(); ++i)
+            updates[i](works[i]);
+        for (size_t i = 0; i < works.size(); ++i)
+            lates[i](works[i]);
         benchmark::DoNotOptimize(works.data());
     }
     state.SetItemsProcessed(state.iterations() * 5000);
@@ -69,11 +72,14 @@ void BM_SceneLoad2000(benchmark::State& state) {
         std::ofstream f(dir / "big.json");
         f << "{\"scene\": \"big\", \"objects\": [\n";
         for (int i = 0; i < 200; ++i) {
-            f << (i ? ",\n" : "") << "{\"name\": \"Group" << i << "\", \"position\": [" << i << ", 0, 0], \"children\": [";
+            f << (i ? ",\n" : "") << "{\"name\": \"Group" << i << "\", \"position\": [" << i
+              << ", 0, 0], \"children\": [";
             for (int k = 0; k < 9; ++k)
-                f << (k ? "," : "") << "{\"name\": \"Item" << k << "\", \"tag\": \"Coin\", \"position\": [0, " << k
-                  << ", 2], \"rotation\": [0, 90, 0], \"components\": [{\"type\": \"BenchTicker\", \"speed\": " << k
-                  << ".5}]}";
+                f << (k ? "," : "") << "{\"name\": \"Item" << k << "\", \"tag\": \"Coin\", \"position\": [0, "
+                  << k
+                  << ", 2], \"rotation\": [0, 90, 0], \"components\": [{\"type\": \"BenchTicker\", "
+                     "\"speed\": "
+                  << k << ".5}]}";
             f << "]}";
         }
         f << "]}\n";
@@ -90,5 +96,30 @@ void BM_SceneLoad2000(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_SceneLoad2000)->Unit(benchmark::kMillisecond);
+
+// A flat scene of N plain objects read from its file and unloaded again: both must grow linearly (goal: 100k
+// under 1 s, 200k under 2.2 s).
+void BM_SceneLoad100k(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const auto count = static_cast<int>(state.range(0));
+    fs::path dir = fs::temp_directory_path() / ("tg-bench-flat-" + std::to_string(count));
+    fs::create_directories(dir / "prefabs");
+    {
+        std::ofstream f(dir / "flat.json");
+        f << "{\"scene\": \"flat\", \"objects\": [\n";
+        for (int i = 0; i < count; ++i)
+            f << (i ? ",\n" : "") << "{\"name\": \"o" << i << "\", \"position\": [" << i % 100 << ", 0, "
+              << i / 100 << "]}";
+        f << "]}\n";
+    }
+    ContentLoader loader(dir);
+    for (auto _ : state) {
+        Runtime rt;
+        if (!loader.loadScene(rt, dir / "flat.json")) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(rt.roots().size());
+    } // the runtime's end unloads every object
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_SceneLoad100k)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -55,13 +55,15 @@ public:
                             "unknown key " + quotedForLog(it.key()));
         if (node.contains("name") && !node["name"].is_string())
             return fail(doc, pointer + "/name", label(node, parent), "name must be a string");
-        if (++depth_ > kMaxObjectDepth) {
-            --depth_;
+        // A prefab's placement and the prefab's root are one object: count its level once.
+        const int level = node.contains("prefab") ? 0 : 1;
+        if ((depth_ += level) > kMaxObjectDepth) {
+            depth_ -= level;
             return fail(doc, pointer, label(node, parent),
                         "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         }
         const bool ok = placeCounted(doc, node, pointer, parent, scope, out);
-        --depth_;
+        depth_ -= level;
         return ok;
     }
 
@@ -108,13 +110,19 @@ public:
                 if (!f->set(static_cast<void*>(p.component), it.value(), ctx, e))
                     return failAt(*p.doc, ptr, where() + ": " + e);
             }
+            if (std::string e = p.component->fieldsError(); !e.empty())
+                return failAt(*p.doc, p.pointer,
+                              "object \"" + p.component->gameObject().path() + "\", component \"" +
+                                  p.component->classDesc().name + "\": " + e);
         }
         return true;
     }
 
     void discard() {
+        std::vector<GameObject*> alive;
         for (size_t i = made_.size(); i-- > 0;)
-            if (GameObject* o = objectSlots().get(madeIds_[i])) rt_.discard(*o);
+            if (GameObject* o = objectSlots().get(madeIds_[i])) alive.push_back(o);
+        rt_.discard(alive);
     }
     void recordIds() {
         for (auto* o : made_)

@@ -59,6 +59,9 @@ public:
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+    // Asked once a file has set the fields: why they cannot be used (past a limit that would exhaust the
+    // machine), or "" when they can. A non-empty answer fails the load with that line.
+    virtual std::string fieldsError() const { return {}; }
     // Physics events, delivered after each step.
     virtual void onTriggerEnter(Collider& other) { (void)other; }
     virtual void onTriggerExit(Collider& other) { (void)other; }
@@ -72,10 +75,11 @@ private:
     Id id_;
     bool enabled_ = true;
     bool awoken_ = false;
-    bool live_ = false;    // onEnable ran and onDisable has not
+    bool live_ = false; // onEnable ran and onDisable has not
     bool started_ = false;
     bool destroying_ = false;
     int hookSlot_[3] = {-1, -1, -1};
+    int startSlot_ = -1; // index in the runtime's list of components waiting for their start hook
 };
 
 // Slot table shared by every runtime of the process, so a handle stays safe to read even in a class-wide

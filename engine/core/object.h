@@ -144,6 +144,7 @@ private:
     bool showing_ = false;
     bool destroyPending_ = false;
     bool keepOnLoad_ = false;
+    bool erasing_ = false; // its hooks have run; its memory goes at the end of the same pass
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

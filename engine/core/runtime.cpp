@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tg {
 
@@ -165,8 +166,10 @@ void Runtime::sleepComponent(Component& c) {
 void Runtime::addHooks(Component& c) {
     // Frame hooks begin after the start hook, so the frame loops need no check of their own.
     if (!c.started_) {
-        if (std::find(pendingStart_.begin(), pendingStart_.end(), &c) == pendingStart_.end())
+        if (c.startSlot_ < 0) {
+            c.startSlot_ = static_cast<int>(pendingStart_.size());
             pendingStart_.push_back(&c);
+        }
         return;
     }
     for (int l = 0; l < 3; ++l) {
@@ -187,7 +190,10 @@ void Runtime::removeHooks(Component& c) {
         c.hookSlot_[l] = -1;
         hooksDirty_[l] = true;
     }
-    std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+    if (c.startSlot_ >= 0) {
+        pendingStart_[c.startSlot_] = nullptr;
+        c.startSlot_ = -1;
+    }
 }
 
 void Runtime::compactHooks(int l) {
@@ -348,38 +354,64 @@ void Runtime::destroy(Component& component) {
     destroyComponents_.push_back(component.id_);
 }
 
-void Runtime::eraseObject(GameObject& object) {
+void Runtime::eraseObjects(const std::vector<GameObject*>& tops) {
     ++structureVersion_;
-    // Hooks first (children before parents), then the memory.
-    if (object.showing_) {
-        object.showing_ = false;
-        sleep(object);
+    // Hooks first (children before parents), per object in the order asked.
+    std::vector<GameObject*> retired;
+    for (GameObject* top : tops) {
+        if (top->erasing_) continue; // went with an earlier one
+        if (top->showing_) {
+            top->showing_ = false;
+            sleep(*top);
+        }
+        walk(*top, [&](GameObject& o) {
+            for (auto& c : o.components_) {
+                sleepComponent(*c);
+                scheduler_.forget(*c);
+            }
+        });
+        walk(*top, [&](GameObject& o) {
+            if (o.erasing_) return;
+            for (size_t i = o.components_.size(); i-- > 0;) {
+                Component& c = *o.components_[i];
+                if (c.destroying_) continue;
+                c.destroying_ = true;
+                if (c.awoken_) c.onDestroy();
+            }
+            o.erasing_ = true;
+            o.destroyPending_ = true;
+        });
+        retired.push_back(top);
     }
-    walk(object, [&](GameObject& o) {
-        for (auto& c : o.components_) {
-            sleepComponent(*c);
-            scheduler_.forget(*c);
-        }
-    });
-    walk(object, [&](GameObject& o) {
-        for (size_t i = o.components_.size(); i-- > 0;) {
-            Component& c = *o.components_[i];
-            c.destroying_ = true;
-            if (c.awoken_) c.onDestroy();
-        }
-        untag(o, o.tag_);
-    });
-    std::unique_ptr<GameObject>* slot = ownerSlot(object);
-    if (!slot) return;
-    std::unique_ptr<GameObject> owned = std::move(*slot);
-    auto& list = object.parent_ ? object.parent_->children_ : roots_;
-    std::erase_if(list, [](auto& p) { return !p; });
-    owned.reset();
+    if (retired.empty()) return;
+    // Then the memory: each list that loses something is compacted once. An object whose parent goes too
+    // goes with it.
+    std::unordered_set<std::string> tags;
+    for (GameObject* top : retired)
+        walk(*top, [&](GameObject& o) { tags.insert(o.tag_); });
+    for (const std::string& tag : tags) {
+        auto it = tags_.find(tag);
+        if (it != tags_.end()) std::erase_if(it->second, [](GameObject* o) { return o->erasing_; });
+    }
+    std::vector<std::unique_ptr<GameObject>> gone;
+    std::unordered_set<std::vector<std::unique_ptr<GameObject>>*> lists;
+    for (GameObject* top : retired)
+        if (!top->parent_ || !top->parent_->erasing_)
+            lists.insert(top->parent_ ? &top->parent_->children_ : &roots_);
+    for (auto* list : lists) {
+        for (auto& p : *list)
+            if (p->erasing_) gone.push_back(std::move(p));
+        std::erase_if(*list, [](auto& p) { return !p; });
+    }
+    gone.clear();
 }
 
 void Runtime::discard(GameObject& object) {
-    object.destroyPending_ = true;
-    eraseObject(object);
+    eraseObjects({&object});
+}
+
+void Runtime::discard(const std::vector<GameObject*>& objects) {
+    eraseObjects(objects);
 }
 
 void Runtime::finishDestroys() {
@@ -400,12 +432,21 @@ void Runtime::finishDestroys() {
         }
         auto objs = std::move(destroyObjects_);
         destroyObjects_.clear();
+        std::vector<GameObject*> tops;
+        tops.reserve(objs.size());
         for (auto id : objs)
-            if (GameObject* o = objectSlots().get(id)) eraseObject(*o);
+            if (GameObject* o = objectSlots().get(id)) tops.push_back(o);
+        eraseObjects(tops);
     }
     for (int l = 0; l < 3; ++l)
         compactHooks(l);
     std::erase(pendingStart_, nullptr);
+    reindexPendingStarts();
+}
+
+void Runtime::reindexPendingStarts() {
+    for (size_t i = 0; i < pendingStart_.size(); ++i)
+        if (pendingStart_[i]) pendingStart_[i]->startSlot_ = static_cast<int>(i);
 }
 
 void Runtime::runStarts() {
@@ -413,11 +454,14 @@ void Runtime::runStarts() {
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         if (!c || c->started_ || !c->live_) continue;
+        pendingStart_[i] = nullptr;
+        c->startSlot_ = -1;
         c->started_ = true;
         c->start();
         if (c->live_) addHooks(*c);
     }
     std::erase_if(pendingStart_, [](Component* c) { return !c || c->started_; });
+    reindexPendingStarts();
 }
 
 template <int L> void Runtime::runHook() {

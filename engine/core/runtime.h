@@ -155,8 +155,9 @@ public:
     // While a batch is open (scene loading), objects and components wait to wake until it closes.
     void beginBatch() { ++batchDepth_; }
     void endBatch();
-    // Removes at once an object that never woke (a load that failed half-way); no hooks run.
+    // Removes at once objects that never woke (a load that failed half-way); no hooks run.
     void discard(GameObject& object);
+    void discard(const std::vector<GameObject*>& objects);
 
 private:
     void wake(GameObject& object);
@@ -170,7 +171,10 @@ private:
     void untag(GameObject& object, const std::string& tag);
     void compactHooks(int list);
     void finishDestroys();
-    void eraseObject(GameObject& object);
+    // Runs the going hooks of every object in tops and their children, then frees them all in one pass
+    // over each list they leave, so unloading n objects costs O(n).
+    void eraseObjects(const std::vector<GameObject*>& tops);
+    void reindexPendingStarts();
     void unloadScene();
     bool deliver(GameObject& object, std::string_view name, const Value& arg);
     std::unique_ptr<GameObject>* ownerSlot(GameObject& object);

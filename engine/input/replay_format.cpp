@@ -224,6 +224,8 @@ std::optional<std::vector<TimedEvent>> parseReplay(std::string_view text, std::s
             log::errorf("{}:{}: {}", fileName, lineNumber, quotedForLog(what, 0));
             return std::nullopt;
         };
+        if (line.size() > kMaxReplayLine)
+            return error(fmt::format("a line holds at most {} characters", kMaxReplayLine));
         if (!isValidUtf8(line)) return error("the line is not UTF-8 text");
         const std::string_view timeText = c.next();
         const auto time = parseNumber<double>(timeText);
@@ -245,9 +247,17 @@ std::optional<std::vector<TimedEvent>> readReplay(const std::string& path) {
         log::errorf("{}: cannot read replay", path);
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseReplay(text.str(), path);
+    // Read in pieces up to the limit: a device or a runaway file must not be read until memory runs out.
+    std::string text;
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxReplayBytes) {
+            log::errorf("{}: a replay holds at most {} bytes", path, kMaxReplayBytes);
+            return std::nullopt;
+        }
+    }
+    return parseReplay(text, path);
 }
 
 std::string formatEvent(const InputEvent& event) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
+#include "engine/core/saturate.h"
 #include "engine/render/render_service.h"
 
 #include <algorithm>
@@ -249,7 +250,7 @@ void ParticleSystem::simulate(float dt) {
         return;
     }
     emitCarry_ += emissionRate * dt;
-    int due = static_cast<int>(emitCarry_);
+    int due = saturatingInt(emitCarry_);
     emitCarry_ -= static_cast<float>(due);
     Emit(due);
 }
@@ -259,6 +260,12 @@ void ParticleSystem::onEnable() {
 }
 void ParticleSystem::onDisable() {
     leave(*this, render_);
+}
+
+std::string ParticleSystem::fieldsError() const {
+    if (maxParticles < 0 || maxParticles > kMaxParticles)
+        return "maxParticles must be 0 … " + std::to_string(kMaxParticles);
+    return {};
 }
 
 const ClassDesc& ParticleSystem::describe() {

@@ -180,6 +180,9 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    // maxParticles 0 … kMaxParticles.
+    std::string fieldsError() const override;
+    static constexpr int kMaxParticles = 100'000;
     static const ClassDesc& describe();
 
 private:

@@ -4,6 +4,10 @@
 #include "engine/physics/collider.h"
 #include "engine/render/render_components.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
 namespace tg::game {
 
 const RoadCurve& RoadSpline::curve() const {
@@ -39,6 +43,17 @@ void RoadShape::describe(RecordBuilder<RoadShape>& b) {
         .field("lineColor", &S::lineColor)
         .field("skirtColor", &S::skirtColor)
         .field("railColor", &S::railColor);
+}
+
+std::string RoadSpline::fieldsError() const {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec3& p = points[i].position;
+        if (!(std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate &&
+              std::abs(p.z) <= kMaxCoordinate))
+            return fmt::format("points[{}] lies beyond ±{} m", i, kMaxCoordinate);
+    }
+    if (shape.lanes < 0 || shape.lanes > kMaxLanes) return fmt::format("lanes must be 0 … {}", kMaxLanes);
+    return {};
 }
 
 Vec3 RoadSpline::positionAt(float distance) const {

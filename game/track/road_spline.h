@@ -157,6 +157,10 @@ public:
     // (its MeshCollider, likewise) from the fields; runs when the object wakes.
     void rebuild();
     void awake() override;
+    // Points within ±kMaxCoordinate m, at most kMaxLanes lanes.
+    std::string fieldsError() const override;
+    static constexpr float kMaxCoordinate = 100'000;
+    static constexpr int kMaxLanes = 16;
 
     static const ClassDesc& describe();
 

@@ -1,8 +1,11 @@
 #include "game/track/terrain.h"
 
 #include "engine/core/log.h"
+#include "engine/core/saturate.h"
 #include "engine/physics/collider.h"
 #include "engine/render/render_components.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -39,7 +42,7 @@ float smooth(float t) {
 
 float valueNoise(float x, float z, int seed) {
     float fx = std::floor(x), fz = std::floor(z);
-    int ix = static_cast<int>(fx), iz = static_cast<int>(fz);
+    int ix = saturatingInt(fx), iz = saturatingInt(fz);
     float u = smooth(x - fx), v = smooth(z - fz);
     float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
     float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
@@ -92,7 +95,7 @@ void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float wi
     halfWidths_.push_back(std::max(0.0f, width / 2));
     widestHalf_ = std::max(widestHalf_, width / 2);
     reach_ = std::max(reach_, width / 2 + settings_.flatMargin + settings_.blendDistance);
-    int n = static_cast<int>(std::ceil(curve.length() / kRoadSampleStep));
+    int n = saturatingInt(std::ceil(curve.length() / kRoadSampleStep));
     int count = n + 1; // a closed road repeats its start, so its seam has a segment too
     for (int i = 0; i < count; ++i) {
         float d = std::min(curve.length(), i * curve.length() / static_cast<float>(n));
@@ -100,8 +103,8 @@ void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float wi
         Sample s{Vec3(toWorld * Vec4(f.position, 1.0f)), Vec3(toWorld * Vec4(f.right, 0.0f)), road};
         int index = static_cast<int>(samples_.size());
         samples_.push_back(s);
-        auto cx = static_cast<int>(std::floor(s.position.x / kCell));
-        auto cz = static_cast<int>(std::floor(s.position.z / kCell));
+        auto cx = saturatingInt(std::floor(s.position.x / kCell));
+        auto cz = saturatingInt(std::floor(s.position.z / kCell));
         cells_[cellKey(cx, cz)].push_back(index);
     }
 }
@@ -109,9 +112,9 @@ void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float wi
 TerrainField::Hits TerrainField::roadsNear(float x, float z, float reach) const {
     Hits hits;
     if (samples_.empty()) return hits;
-    int range = static_cast<int>(std::ceil(reach / kCell));
-    auto cx = static_cast<int>(std::floor(x / kCell));
-    auto cz = static_cast<int>(std::floor(z / kCell));
+    int range = saturatingInt(std::ceil(reach / kCell));
+    auto cx = saturatingInt(std::floor(x / kCell));
+    auto cz = saturatingInt(std::floor(z / kCell));
     // The nearest sample of each road, measured from above.
     std::array<int, kMaxRoads> best;
     std::array<float, kMaxRoads> bestSq;
@@ -278,8 +281,8 @@ MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors
     MeshData mesh;
     const auto& s = field.settings();
     if (s.size.x <= 0 || s.size.y <= 0) return mesh;
-    int nx = std::max(1, static_cast<int>(std::ceil(s.size.x / s.cellSize)));
-    int nz = std::max(1, static_cast<int>(std::ceil(s.size.y / s.cellSize)));
+    int nx = std::max(1, saturatingInt(std::ceil(s.size.x / s.cellSize)));
+    int nz = std::max(1, saturatingInt(std::ceil(s.size.y / s.cellSize)));
     const Vec3& o = field.origin();
     float x0 = o.x - s.size.x / 2, z0 = o.z - s.size.y / 2;
     float dx = s.size.x / nx, dz = s.size.y / nz;
@@ -361,6 +364,16 @@ void Terrain::rebuild() {
 
 void Terrain::awake() {
     rebuild();
+}
+
+std::string Terrain::fieldsError() const {
+    // The field clamps cellSize to 0.5 m; count the cells it will really make.
+    const double cell = std::max(0.5f, cellSize);
+    const double cells = std::ceil(std::max(0.0f, size.x) / cell) * std::ceil(std::max(0.0f, size.y) / cell);
+    if (!(cells <= kMaxCells))
+        return fmt::format("size {} x {} m at {} m cells makes {:.0f} cells; at most {:.0f}", size.x, size.y,
+                           cell, cells, kMaxCells);
+    return {};
 }
 
 const ClassDesc& Terrain::describe() {

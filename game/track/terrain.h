@@ -134,6 +134,9 @@ public:
     // MeshCollider, likewise); runs when the object wakes.
     void rebuild();
     void awake() override;
+    // At most kMaxCells grid cells, and a cellSize above 0.
+    std::string fieldsError() const override;
+    static constexpr double kMaxCells = 1'000'000;
 
     static const ClassDesc& describe();
 

@@ -102,10 +102,28 @@ TEST_F(CommandLine, BadInputExitsTwoWithOneLine) {
     std::ofstream(binaryReplay) << "0 click Canvas/\xff\n";
     fs::path nameFive = dir / "name5.json";
     std::ofstream(nameFive) << "{\"scene\": \"n\", \"objects\": [{\"name\": 5}]}";
+    // Small files that ask for more than the game can give.
+    auto scene = [&](const std::string& name, const std::string& component) {
+        fs::path file = dir / (name + ".json");
+        std::ofstream(file) << "{\"scene\": \"" << name
+                            << "\", \"objects\": [{\"name\": \"A\", \"components\": [" << component << "]}]}";
+        return "--headless --frames 1 --scene " + file.string();
+    };
+    const std::string road = "{\"type\": \"RoadSpline\", \"points\": [{\"position\": [0, 0, 0]}, ";
     const struct {
         std::string args;
         std::string fragment;
     } cases[] = {
+        {scene("terrain", "{\"type\": \"Terrain\", \"size\": [20000, 20000], \"cellSize\": 0.5}"),
+         "component \"Terrain\": size 20000 x 20000 m at 0.5 m cells makes 1600000000 cells; at most "
+         "1000000"},
+        {scene("far", road + "{\"position\": [0, 0, 1e30]}]}"), "points[1] lies beyond ±100000 m"},
+        {scene("lanes", road + "{\"position\": [0, 0, 10]}], \"lanes\": 2000000000}"),
+         "lanes must be 0 … 16"},
+        {scene("sparks", "{\"type\": \"ParticleSystem\", \"maxParticles\": 2000000000}"),
+         "maxParticles must be 0 … 100000"},
+        {"--headless --scene sample --frames 1 --replay /dev/zero",
+         "/dev/zero: a replay holds at most 67108864 bytes"},
         {"--bogus", "error: "},
         {"--headless --scene " + nameFive.string() + " --frames 1",
          "name5.json:1: object \"Object\": name must"},

@@ -302,6 +302,38 @@ TEST_F(SceneFiles, EveryWrongKindOfValueIsAnErrorAtItsLine) {
     fs::remove_all(dir);
 }
 
+TEST_F(SceneFiles, PrefabsThatMultiplyOrNestTooFarAreRefused) {
+    struct Case {
+        const char* what;
+        int prefabs; // p0 … p(N-1), each placing the next `copies` times
+        int copies;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"seven prefabs placing the next ten times", 7, 10, "a scene holds at most 250000 objects"},
+        {"seventy prefabs each inside the last", 70, 1, "objects nest deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        fs::path dir = fs::temp_directory_path() / ("tg-limits-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "prefabs");
+        for (int i = 0; i < c.prefabs; ++i) {
+            std::ofstream f(dir / "prefabs" / ("p" + std::to_string(i) + ".json"));
+            f << "{\"prefab\": \"p" << i << "\", \"object\": {\"name\": \"n\", \"children\": [";
+            for (int k = 0; i + 1 < c.prefabs && k < c.copies; ++k)
+                f << (k ? ", " : "") << "{\"prefab\": \"p" << i + 1 << "\"}";
+            f << "]}}";
+        }
+        std::ofstream(dir / "s.json") << "{\"scene\": \"s\", \"objects\": [{\"prefab\": \"p0\"}]}";
+        ContentLoader own(dir);
+        log::Capture cap;
+        EXPECT_FALSE(own.loadScene(rt, dir / "s.json")) << c.what;
+        ASSERT_EQ(cap.lines().size(), 1u) << c.what;
+        EXPECT_NE(cap.lines()[0].find(c.expected), std::string::npos) << c.what << ": " << cap.lines()[0];
+        EXPECT_TRUE(rt.roots().empty()) << c.what;
+        fs::remove_all(dir);
+    }
+}
+
 TEST_F(SceneFiles, ABrokenSceneBringsBackTheOneThatRan) {
     fs::path dir = fs::temp_directory_path() / ("tg-fallback-" + std::to_string(::getpid()));
     fs::create_directories(dir);
