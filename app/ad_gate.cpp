@@ -1,7 +1,11 @@
 #include "app/ad_gate.h"
 
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads_service.h"
+#include "engine/ui/ui_service.h"
+
+#include <algorithm>
 
 namespace tg::app {
 
@@ -54,6 +58,68 @@ void AdClockHold::update(Runtime& runtime, bool fullScreenAd) {
         holding_ = false;
         runtime.setTimeScale(kept_);
     }
+}
+
+namespace {
+constexpr int kFingers = 32; // as many as a replay may name
+} // namespace
+
+bool PressRoute::adsShowingFullScreen() const {
+    return ads_.showingFullScreen();
+}
+
+bool PressRoute::adDrawnAt(Vec2 pixel) const {
+    AdOverlay overlay = ads_.overlay();
+    return std::any_of(overlay.items.begin(), overlay.items.end(), [&](const AdOverlayItem& item) {
+        const auto* box = std::get_if<AdBox>(&item);
+        return box && box->rect.contains(pixel);
+    });
+}
+
+void PressRoute::pressAt(Vec2 pixel, std::vector<InputEvent>& out) {
+    // The highest finger that is free, away from the low ones a replay's own touches use.
+    int finger = kFingers - 1;
+    while (finger > 0 && input_.fingerInUse(finger))
+        --finger;
+    float w = static_cast<float>(input_.screenWidth()), h = static_cast<float>(input_.screenHeight());
+    float x = std::clamp(pixel.x / w, 0.0f, 1.0f), y = std::clamp(pixel.y / h, 0.0f, 1.0f);
+    for (TouchAction action : {TouchAction::Down, TouchAction::Up}) {
+        InputEvent touch = TouchEvent{action, finger, x, y};
+        if (gate_.pass(touch, ads_, input_.screenWidth(), input_.screenHeight())) out.push_back(touch);
+    }
+}
+
+void PressRoute::click(const ClickEvent& click, std::vector<InputEvent>& out) {
+    std::optional<Vec2> at = ui_.pressPoint(click.path);
+    if (!at) return;
+    GameObject* button = runtime_.findPath(click.path);
+    if (adDrawnAt(*at)) {
+        log::warningf("click \"{}\": the press lands on an ad", click.path);
+    } else if (GameObject* taker = ui_.widgetAt(*at); taker != button) {
+        GameObject* hit = ui_.objectAt(*at);
+        log::warningf("click \"{}\": the press lands on {}", click.path,
+                      hit ? "\"" + hit->path() + "\"" : std::string("nothing that takes presses"));
+    } else if (auto* b = button->getComponent<Button>(); b && !b->interactable) {
+        log::warningf("click \"{}\": the button is not interactable", click.path);
+    }
+    pressAt(*at, out);
+}
+
+void PressRoute::adControl(const AdControlEvent& control, std::vector<InputEvent>& out) {
+    const char* what = control.skip ? "ad skip" : "ad close";
+    if (!ads_.showingFullScreen()) {
+        log::warningf("{}: no full-screen ad shows", what);
+        return;
+    }
+    AdRect r = fullScreenControlRect(ads_.screen());
+    pressAt({r.x + r.width / 2, r.y + r.height / 2}, out);
+    if (ads_.showingFullScreen()) log::warningf("{}: the ad's control is not ready yet", what);
+}
+
+void PressRoute::route(const InputEvent& event, std::vector<InputEvent>& out) {
+    if (const auto* c = std::get_if<ClickEvent>(&event)) return click(*c, out);
+    if (const auto* a = std::get_if<AdControlEvent>(&event)) return adControl(*a, out);
+    if (gate_.pass(event, ads_, input_.screenWidth(), input_.screenHeight())) out.push_back(event);
 }
 
 } // namespace tg::app

@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/ad_gate.h"
 #include "app/autopilot_run.h"
 #include "app/window_run.h"
 #include "engine/audio/audio_classes.h"
@@ -21,6 +22,8 @@
 #include "engine/ui/ui_classes.h"
 #include "engine/ui/ui_service.h"
 #include "game/autopilot/autopilot.h"
+#include "game/progress/owned_bikes.h"
+#include "game/progress/progress.h"
 #include "game/register.h"
 #include "game/ui/store_pages.h"
 
@@ -107,7 +110,9 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     // Scenes may place the prefab a setting picks, such as the bike chosen in the garage.
     s->content_.setChoiceReader([&rt](std::string_view key) {
         auto* prefs = rt.service<PrefsService>();
-        return prefs ? prefs->store().getInt(key) : 0;
+        if (!prefs) return 0;
+        // Only a bike the player owns is placed.
+        return key == game::keys::kBike ? game::chosenBike(prefs->store()) : prefs->store().getInt(key);
     });
 
     s->input_ = &rt.addService(std::make_unique<InputService>());
@@ -125,6 +130,9 @@ std::unique_ptr<Session> Session::open(const Options& o, Backends backends) {
     rt.addService(std::make_unique<PhysicsService>());
     s->ads_ = &rt.addService(
         std::make_unique<AdsService>(loadAdSettings(dataPaths().content / "settings" / "ads.json")));
+    // Every press, a person's or a replay's, meets the ads first; after the ads' tick, for the clock hold.
+    auto& route = rt.addService(std::make_unique<PressRoute>(rt, s->input_->state(), *s->ui_, *s->ads_));
+    s->input_->setRoute([&route](const InputEvent& e, std::vector<InputEvent>& out) { route.route(e, out); });
     rt.addService(std::make_unique<game::StorePagesService>(
         game::loadStorePages(dataPaths().content / "settings" / "store.json")));
     if (backends.windowed)

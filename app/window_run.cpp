@@ -1,6 +1,5 @@
 #include "app/window_run.h"
 
-#include "app/ad_gate.h"
 #include "app/autopilot_run.h"
 #include "app/session.h"
 #include "engine/core/log.h"
@@ -107,7 +106,6 @@ int runWindowed(const Options& o) {
     if (!session) return 2;
     Runtime& rt = session->runtime();
     InputService& input = session->input();
-    AdsService& ads = session->ads();
 
     SdlInput sdl;
     sdl.open();
@@ -135,8 +133,6 @@ int runWindowed(const Options& o) {
         });
     }
 
-    AdInputGate gate;
-    AdClockHold clockHold;
     std::vector<InputEvent> translated;
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
@@ -150,7 +146,7 @@ int runWindowed(const Options& o) {
             translated.clear();
             sdl.translate(e, translated);
             for (InputEvent& event : translated)
-                if (gate.pass(event, ads, screenWidth, screenHeight)) input.queue(std::move(event));
+                input.queue(std::move(event));
         }
         if (rt.quitRequested()) break;
         if (resized) fitScreen();
@@ -158,7 +154,6 @@ int runWindowed(const Options& o) {
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = std::min(static_cast<float>((now - last) / ticksPerSecond), kMaxFrameSeconds);
         last = now;
-        clockHold.update(rt, ads.showingFullScreen());
         rt.frame(dt);
         window.swap();
     }

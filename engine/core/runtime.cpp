@@ -516,8 +516,16 @@ void Runtime::frame(float realDt) {
     levelTime_ += deltaTime_;
     runStarts();
     runHook<kUpdate>();
-    // 3. Deferred calls and routines.
-    scheduler_.runDue();
+    // 3. Deferred calls and routines. Once a scene load is asked for, the leaving scene's calls are dropped:
+    // a stop of time queued on a failure panel would otherwise fall due in the frame its Restart starts
+    // time again, and freeze the next scene.
+    scheduler_.runDue([this](const Component& c) {
+        if (!pendingLoad_) return false;
+        const GameObject* root = &c.gameObject();
+        while (root->parent())
+            root = root->parent();
+        return !root->keepOnLoad_;
+    });
     // 4. After-frame hooks.
     runHook<kLate>();
     // 5. Rendering.

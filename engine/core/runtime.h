@@ -7,7 +7,7 @@
 //   1. physics steps due, each 0.02 s of scaled time: every component's fixedUpdate, then the services'
 //      physicsStep (simulation, then trigger and collision events)
 //   2. start hooks still due, then every component's update
-//   3. deferred calls and routines whose wait is over
+//   3. deferred calls and routines whose wait is over (none of a scene whose replacement is asked for)
 //   4. every component's lateUpdate
 //   5. services' render
 //   6. end of frame: destroyed objects go, then a requested scene load replaces the scene; services' endFrame

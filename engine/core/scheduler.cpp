@@ -114,7 +114,7 @@ void Scheduler::sweep() {
     });
 }
 
-void Scheduler::runDue() {
+void Scheduler::runDue(const std::function<bool(const Component&)>& gone) {
     // Calls made while running wait for a later frame, even with no delay.
     std::vector<Call> due;
     std::vector<Call> later;
@@ -122,7 +122,7 @@ void Scheduler::runDue() {
     calls_ = std::move(later);
     for (auto& c : due) {
         Component* owner = componentSlots().get(c.owner);
-        if (!owner) continue;
+        if (!owner || (gone && gone(*owner))) continue;
         if (const OpDesc* op = owner->classDesc().op(c.name)) op->call(*owner, {});
     }
 
@@ -133,7 +133,8 @@ void Scheduler::runDue() {
     for (Task* t : snapshot) {
         // A routine may have stopped another: the stopped one stays in tasks_ marked dead until the sweep.
         if (t->dead) continue;
-        if (!componentSlots().get(t->owner)) {
+        Component* owner = componentSlots().get(t->owner);
+        if (!owner || (gone && gone(*owner))) {
             t->dead = true;
             sweepNeeded_ = true;
             continue;

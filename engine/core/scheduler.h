@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,8 +36,10 @@ public:
     // Forgets everything of a component that is going away.
     void forget(const Component& owner);
 
-    // Runs the calls and routines whose wait is over, in the order they were made.
-    void runDue();
+    // Runs the calls and routines whose wait is over, in the order they were made. Those of a component for
+    // which `gone` holds (its scene is on its way out) are dropped instead: a call made in the leaving scene
+    // must not reach into the next one (a stop of time, say).
+    void runDue(const std::function<bool(const Component&)>& gone = {});
 
 private:
     struct Call {

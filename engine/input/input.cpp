@@ -110,6 +110,8 @@ void InputState::apply(const InputEvent& event) {
         mouseDy_ += mouse->dy;
     } else if (const auto* tilt = std::get_if<TiltEvent>(&event)) {
         deviceTilt_ = tilt->acceleration;
+    } else if (const auto* ad = std::get_if<AdControlEvent>(&event)) {
+        log::warningf("input: no ad takes the ad {} here; dropped", ad->skip ? "skip" : "close");
     } else if (uiSink_) {
         uiSink_(event);
     } else {
@@ -117,6 +119,10 @@ void InputState::apply(const InputEvent& event) {
         log::warningf("input: no UI takes the {} of {}; dropped", click ? "click" : "slider",
                       click ? click->path : std::get<SliderEvent>(event).path);
     }
+}
+
+bool InputState::fingerInUse(int finger) const {
+    return std::any_of(slots_.begin(), slots_.end(), [&](const TouchSlot& t) { return t.finger == finger; });
 }
 
 InputState::TouchSlot* InputState::activeTouch(int finger) {

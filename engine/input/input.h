@@ -85,9 +85,15 @@ struct SliderEvent {
     bool operator==(const SliderEvent&) const = default;
 };
 
+// A press on the close or skip control of the full-screen ad that shows ("ad close", "ad skip" in a replay).
+struct AdControlEvent {
+    bool skip = false; // a video's skip rather than an interstitial's close; both press the same control
+    bool operator==(const AdControlEvent&) const = default;
+};
+
 // One thing the player (or a replay) did.
-using InputEvent =
-    std::variant<KeyEvent, AxisEvent, TouchEvent, MouseMoveEvent, TiltEvent, ClickEvent, SliderEvent>;
+using InputEvent = std::variant<KeyEvent, AxisEvent, TouchEvent, MouseMoveEvent, TiltEvent, ClickEvent,
+                                SliderEvent, AdControlEvent>;
 
 // Receives the click and slider events; the UI installs one.
 using UiSink = std::function<void(const InputEvent&)>;
@@ -164,6 +170,8 @@ public:
     int touchCount() const { return static_cast<int>(touches_.size()); }
     // i in 0..touchCount()-1; out of range gives a default Touch and logs.
     Touch getTouch(int i) const;
+    // That finger is down (or lifted this frame and not yet gone), so a new press must take another.
+    bool fingerInUse(int finger) const;
 
     // The device's acceleration in g (x right, y up, z out of the screen). Without a sensor: (0, 0, -1),
     // with x moved by the tilt keys or the controller's right stick.

@@ -18,14 +18,23 @@ void InputService::beginFrame(Runtime&, float realDt) {
     nextStart_ += realDt;
     if (recorder_) recorder_->beginFrame(frameStart_);
     state_.beginFrame(realDt);
-    for (auto& e : queued_) {
+    auto apply = [&](const InputEvent& e) {
+        if (!route_) return state_.apply(e);
+        routed_.clear();
+        route_(e, routed_);
+        for (const InputEvent& r : routed_)
+            state_.apply(r);
+    };
+    // Taken out first: what is queued meanwhile waits for the next frame.
+    std::vector<InputEvent> device;
+    device.swap(queued_);
+    for (auto& e : device) {
         if (recorder_) recorder_->record(e);
-        state_.apply(e);
+        apply(e);
     }
-    queued_.clear();
     if (replay_)
         for (const TimedEvent& e : replay_->release(frameStart_))
-            state_.apply(e.event);
+            apply(e.event);
     state_.endEvents();
 }
 

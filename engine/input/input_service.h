@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/input/replay.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     bool finishRecording();
     // An event from the device for the coming frame (the window's event pump calls this).
     void queue(InputEvent event) { queued_.push_back(std::move(event)); }
+    // Stands between every event, from the device or the replay, and the state: it puts the events the game
+    // should see into `out` (none, the event itself, or others in its place, such as the touches of a
+    // replayed click). Without one every event goes through as it is. Recordings keep what came in.
+    using Route = std::function<void(const InputEvent& event, std::vector<InputEvent>& out)>;
+    void setRoute(Route route) { route_ = std::move(route); }
     // Seconds of unscaled run time at the start of the current frame.
     double runTime() const { return frameStart_; }
 
@@ -42,6 +48,8 @@ private:
     std::optional<ReplayPlayer> replay_;
     std::optional<Recorder> recorder_;
     std::vector<InputEvent> queued_;
+    Route route_;
+    std::vector<InputEvent> routed_;
     double frameStart_ = 0;
     double nextStart_ = 0;
 };

@@ -180,8 +180,14 @@ LineResult parseEvent(Cursor& c, std::set<int>& down) {
         if (!value) return fail(fmt::format("slider value '{}' is not a number", valueText));
         return {SliderEvent{std::string(c.rest()), *value}, {}};
     }
+    if (word == "ad") {
+        const std::string_view what = c.next();
+        if ((what != "close" && what != "skip") || !c.empty())
+            return fail("ad needs close or skip, like 'ad close'");
+        return {AdControlEvent{what == "skip"}, {}};
+    }
     if (word.empty()) return fail("an event must follow the time");
-    return fail(fmt::format("unknown event '{}' (key, axis, touch, mouse, tilt, click or slider)", word));
+    return fail(fmt::format("unknown event '{}' (key, axis, touch, mouse, tilt, click, slider or ad)", word));
 }
 
 std::string_view actionText(TouchAction a) {
@@ -272,6 +278,7 @@ std::string formatEvent(const InputEvent& event) {
             return fmt::format("tilt {} {} {}", e.acceleration.x, e.acceleration.y, e.acceleration.z);
         }
         std::string operator()(const ClickEvent& e) const { return "click " + e.path; }
+        std::string operator()(const AdControlEvent& e) const { return e.skip ? "ad skip" : "ad close"; }
         std::string operator()(const SliderEvent& e) const {
             return fmt::format("slider {} {}", e.path, e.value);
         }

@@ -15,7 +15,7 @@ const Color kBarBack{0.25f, 0.25f, 0.28f, 1};
 } // namespace
 
 float AdScreen::pixelsPerDp() const {
-    return std::max(1.0f, static_cast<float>(height) / 360.0f);
+    return 1.0f;
 }
 
 AdRect bannerRect(const AdScreen& screen, AdSize size, AdPosition position) {

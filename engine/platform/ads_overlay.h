@@ -15,7 +15,8 @@ namespace tg {
 struct AdScreen {
     int width = 1280; // pixels
     int height = 720; // pixels
-    // Pixels per dp: a landscape phone is about 360 dp tall, so 2 on a 720-pixel window; never below 1.
+    // Pixels per dp. A dp is one screen unit, the unit the window and the game's HUD are measured in, so a
+    // banner has the same size beside the HUD on every window: 320 x 50 on 1280 x 720 as on 1024 x 768.
     float pixelsPerDp() const;
 };
 

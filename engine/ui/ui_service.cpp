@@ -215,6 +215,11 @@ GameObject* UiService::widgetAt(Vec2 pixel) {
     return hit.handler ? &hit.handler->gameObject() : nullptr;
 }
 
+GameObject* UiService::objectAt(Vec2 pixel) {
+    layout();
+    return hitTest(pixel).object;
+}
+
 bool UiService::pressTaken(int finger) const {
     return presses_.count(finger) > 0;
 }
@@ -301,10 +306,10 @@ void UiService::dragSlider(Slider& slider, Vec2 pixel) {
     slider.setNormalizedValue(t);
 }
 
-bool UiService::click(std::string_view path) {
+std::optional<Vec2> UiService::pressPoint(std::string_view path) {
     auto refuse = [&](const std::string& why) {
         log::warningf("click \"{}\": {}", path, why);
-        return false;
+        return std::nullopt;
     };
     GameObject* o = runtime_.findPath(path);
     if (!o) return refuse("no object with that path");
@@ -314,7 +319,18 @@ bool UiService::click(std::string_view path) {
     auto it = nodeIndex_.find(o);
     if (!b->enabled() || it == nodeIndex_.end()) return refuse("the button is not showing");
     const Node& n = nodes_[it->second];
-    Hit hit = hitTest(toScreen(n.place, n.pixelsPerUnit).center());
+    return toScreen(n.place, n.pixelsPerUnit).center();
+}
+
+bool UiService::click(std::string_view path) {
+    auto refuse = [&](const std::string& why) {
+        log::warningf("click \"{}\": {}", path, why);
+        return false;
+    };
+    std::optional<Vec2> at = pressPoint(path);
+    if (!at) return false;
+    Button* b = runtime_.findPath(path)->getComponent<Button>();
+    Hit hit = hitTest(*at);
     if (hit.handler != b)
         return refuse(hit.object ? "the press lands on \"" + hit.object->path() + "\""
                                  : "the button has no area on the screen");

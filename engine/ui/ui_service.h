@@ -75,6 +75,9 @@ public:
     // Presses and releases the button at `path` as a finger on its centre would: what lies on top of it takes
     // the press instead. False with a warning line naming why when nothing was clicked.
     bool click(std::string_view path);
+    // Where a finger presses the button at `path`: the centre of its rectangle, in pixels. Empty, with a
+    // warning line naming why, when there is no showing button there.
+    std::optional<Vec2> pressPoint(std::string_view path);
     // Sets the slider at `path` and calls its onValueChanged with the value. False with a warning line when
     // there is no showing, interactable slider there.
     bool setSlider(std::string_view path, float value);
@@ -82,6 +85,8 @@ public:
     // The object of the Button or Slider a press at this pixel would reach; nullptr when it is swallowed or
     // lands on no widget.
     GameObject* widgetAt(Vec2 pixel);
+    // The topmost widget a press at this pixel lands on, whether it takes the press or swallows it.
+    GameObject* objectAt(Vec2 pixel);
     // The rectangle of a widget on the screen, showing or not; nullopt when it is not below a Canvas.
     std::optional<ScreenRect> screenRect(const GameObject& widget) const;
 

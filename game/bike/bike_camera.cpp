@@ -10,6 +10,7 @@
 #include "engine/prefs/prefs_service.h"
 #include "game/bike/police_lights.h"
 #include "game/hooks.h"
+#include "game/progress/owned_bikes.h"
 #include "game/progress/progress.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ const InputState* BikeCamera::input() const {
 void BikeCamera::start() {
     instance = this;
     PrefsService* prefs = runtime().service<PrefsService>();
-    const int choice = prefs ? prefs->store().getInt(keys::kBike) : 0;
+    const int choice = prefs ? chosenBike(prefs->store()) : 0;
     if (choice == 1) target = Bike1;
     if (choice == 2) target = Bike2;
     if (choice == 3) target = Bike3;

@@ -50,7 +50,8 @@ void gameplay_manger::onTriggerEnter(Collider& collider) {
     } else if (tag == "Traffic") {
         if (scene == "level2" && !showing(complete_pnl)) invoke("Failedftn", 0.7f);
     } else if (tag == "Finish") {
-        if (timer != 0) finishSequence();
+        // One crossing, however many of the bike's colliders it holds, and none after a win.
+        if (timer != 0 && !isFinish && !isComplete) finishSequence();
     } else if (tag == "1stLap") {
         if (scene == "level4" && isLap1) lapReadout(1);
     } else if (tag == "2ndLap") {
@@ -64,7 +65,8 @@ void gameplay_manger::onTriggerEnter(Collider& collider) {
 
 void gameplay_manger::finishSequence() {
     isFinish = true;
-    if (keys::levelNumberOfScene(runtime().sceneName()) >= 1 && keys::levelNumberOfScene(runtime().sceneName()) <= 10) {
+    if (keys::levelNumberOfScene(runtime().sceneName()) >= 1 &&
+        keys::levelNumberOfScene(runtime().sceneName()) <= 10) {
         setShown(cam3, false);
         setShown(Rotationcam, true);
     } else {
@@ -81,7 +83,8 @@ void gameplay_manger::lapReadout(int lap) {
     std::optional<float> speed =
         bike && gameHooks().bikeSpeed ? gameHooks().bikeSpeed(*bike) : std::optional<float>{};
     if (!speed) {
-        log::errorf("{}: the lap readout needs an object tagged \"Mypalyer\" with a BikeControl", gameObject().path());
+        log::errorf("{}: the lap readout needs an object tagged \"Mypalyer\" with a BikeControl",
+                    gameObject().path());
         return;
     }
     int s = static_cast<int>(*speed); // truncated toward zero

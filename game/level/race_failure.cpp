@@ -12,7 +12,9 @@ namespace {
 constexpr int kRevivalPrice = 1000;
 }
 
+// A race once won stays won: a later knock-out, crash, train or revival zone changes nothing.
 void gameplay_manger::LevelFailedDueToCrash() {
+    if (isComplete) return;
     setShown(game_pnl, false);
     setShown(fail_pnl, true);
     if (!isFailed) FailAds();
@@ -22,16 +24,20 @@ void gameplay_manger::LevelFailedDueToCrash() {
 
 // The failure panel while time goes on; the finish failure steps, with the revival offer closed.
 void gameplay_manger::Failedftn() {
+    if (isComplete) return;
     setShown(RevivalPannal, false);
     finishFailure();
 }
 
 void gameplay_manger::Reveive() {
+    if (isComplete) return;
     setShown(RevivalPannal, true);
     invoke("FailPannal", 5.0f);
 }
 
-void gameplay_manger::FailPannal() { invoke("Failedftn", 0.7f); }
+void gameplay_manger::FailPannal() {
+    invoke("Failedftn", 0.7f);
+}
 
 void gameplay_manger::RevivleByCoin() {
     PrefsStore* prefs = store();
@@ -65,6 +71,8 @@ void gameplay_manger::Restartfromfail() {
     runtime().setTimeScale(1);
     isCheck = true;
     if (gameHooks().forgetCheckpoint) gameHooks().forgetCheckpoint();
+    // The reloaded racers go through the lap gates again, so their count starts again, as on a restart.
+    if (gameHooks().knockoutCounterZero) gameHooks().knockoutCounterZero();
     if (runtime().sceneIndex() >= 0)
         runtime().loadScene(runtime().sceneIndex());
     else

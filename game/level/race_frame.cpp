@@ -55,7 +55,7 @@ void gameplay_manger::countDown() {
 }
 
 void gameplay_manger::timeOut() {
-    if (timer > 0 || showing(complete_pnl)) return;
+    if (timer > 0 || isComplete || showing(complete_pnl)) return;
     setShown(game_pnl, false);
     setShown(fail_pnl, true);
     if (!isFailed) FailAds();

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace tg::game {
 
 const ClassDesc& Positioning::describe() {
@@ -34,8 +36,9 @@ void Positioning::update() {
     if (!own) return missing_.report(*this, player);
     const float p = own->PlayerDistance;
 
-    for (int i = 0; i < totalOpponents; ++i) {
-        GameObject* opponent = i < static_cast<int>(opponents.size()) ? opponents[i].get() : nullptr;
+    // The riders still in the race, wherever they stand in the list: a knocked-out one is hidden.
+    for (int i = 0; i < static_cast<int>(opponents.size()); ++i) {
+        GameObject* opponent = opponents[i].get();
         auto* theirs = opponent ? opponent->getComponent<opponentScript>() : nullptr;
         if (!theirs) {
             missing_.report(*this, opponents);
@@ -43,6 +46,14 @@ void Positioning::update() {
         }
         if (i >= static_cast<int>(logicBool.size())) {
             missing_.report(*this, logicBool);
+            continue;
+        }
+        if (!opponent->showing()) {
+            // Out of the race while it still counted as ahead: one place fewer to make up.
+            if (logicBool[i]) {
+                if (position > MaxPosition) --position;
+                logicBool[i] = false;
+            }
             continue;
         }
         const float o = theirs->OpponentDistance;
@@ -61,7 +72,8 @@ void Positioning::update() {
     }
 
     if (Text* text = positionText.get())
-        text->text = fmt::format("{}/{}", position, totalOpponents + 1);
+        // The place is counted from the scene's starting value, which may lie past the last rider.
+        text->text = fmt::format("{}/{}", std::min(position, totalOpponents + 1), totalOpponents + 1);
     else
         missing_.report(*this, positionText);
 }

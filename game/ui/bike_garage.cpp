@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input_service.h"
 #include "engine/prefs/prefs_store.h"
+#include "game/progress/owned_bikes.h"
 #include "game/progress/progress.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ const ClassDesc& BikeSelection::describe() {
                                    .field("LevelSection", &B::LevelSection)
                                    .field("bikeselection", &B::bikeselection)
                                    .field("Cointext", &B::Cointext)
+                                   .field("SelectBtn", &B::SelectBtn)
                                    .op("OnLeftBtn", &B::OnLeftBtn)
                                    .op("OnRightBtn", &B::OnRightBtn)
                                    .op("OnBuyBtn", &B::OnBuyBtn)
@@ -36,7 +38,18 @@ void BikeSelection::showCoins(int coins) {
 }
 
 void BikeSelection::start() {
-    if (PrefsStore* store = refs_.store(*this)) showCoins(store->getInt(keys::kCoins));
+    PrefsStore* store = refs_.store(*this);
+    if (!store) return;
+    showCoins(store->getInt(keys::kCoins));
+    showSelect(*store);
+}
+
+int BikeSelection::showingBike() {
+    return shows(Bike1) ? 1 : shows(Bike2) ? 2 : shows(Bike3) ? 3 : 0;
+}
+
+void BikeSelection::showSelect(const PrefsStore& store) {
+    setShown(SelectBtn, bikeOwned(store, showingBike()));
 }
 
 void BikeSelection::OnRightBtn() {
@@ -58,6 +71,7 @@ void BikeSelection::OnRightBtn() {
     } else {
         log::line("Limit exceded to go left");
     }
+    showSelect(*store);
 }
 
 void BikeSelection::OnLeftBtn() {
@@ -78,6 +92,7 @@ void BikeSelection::OnLeftBtn() {
     } else {
         log::line("Limit Exceded to go Right");
     }
+    showSelect(*store);
 }
 
 void BikeSelection::buy(const ObjectRef& bike, int price, const ObjectRef& tag, std::string_view ownedKey) {
@@ -98,13 +113,18 @@ void BikeSelection::OnBuyBtn() {
     // Ownership is not checked here: the Buy control is hidden for a bike already bought.
     buy(Bike2, kBike2Price, PriceBike1, keys::kUBike1);
     buy(Bike3, kBike3Price, PriceBike2, keys::kUBike2);
+    if (PrefsStore* store = refs_.store(*this)) showSelect(*store);
 }
 
 void BikeSelection::OnSelectbtn() {
-    int chosen = shows(Bike1) ? 1 : shows(Bike2) ? 2 : shows(Bike3) ? 3 : 0;
+    int chosen = showingBike();
     if (chosen == 0) return;
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
+    if (!bikeOwned(*store, chosen)) {
+        log::linef("Select: bike {} is not bought yet", chosen);
+        return;
+    }
     store->setInt(keys::kBike, chosen);
     setShown(LevelSection, true);
     setShown(bikeselection, false);
@@ -122,7 +142,7 @@ const ClassDesc& BikeSel::describe() {
 void BikeSel::start() {
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
-    int bike = store->getInt(keys::kBike);
+    int bike = chosenBike(*store);
     if (bike < 1 || bike > 3) return;
     refs_.setShown(*this, Bike1, bike == 1);
     refs_.setShown(*this, Bike2, bike == 2);

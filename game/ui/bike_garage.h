@@ -25,6 +25,7 @@ public:
     ObjectRef LevelSection;
     ObjectRef bikeselection; // the garage panel itself
     Ref<Text> Cointext;      // the coin balance; refreshed at start and after a purchase only
+    ObjectRef SelectBtn;     // the Select control: shown only while the bike showing is owned
 
     void start() override;
     // Previous bike (3 → 2 → 1); at bike 1 it logs "Limit Exceded to go Right" and changes nothing.
@@ -38,6 +39,10 @@ public:
     static const ClassDesc& describe();
 
 private:
+    // Select shows for an owned bike only, so a bike not bought cannot be ridden.
+    void showSelect(const PrefsStore& store);
+    // The first bike showing, in the order 1, 2, 3; 0 when none does.
+    int showingBike();
     bool shows(const ObjectRef& bike) { return refs_.activeSelf(*this, bike); }
     void setShown(const ObjectRef& ref, bool shown) { refs_.setShown(*this, ref, shown); }
     void showCoins(int coins);

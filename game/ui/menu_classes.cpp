@@ -4,6 +4,7 @@
 #include "game/ui/end_screens.h"
 #include "game/ui/loading_screens.h"
 #include "game/ui/menu_handler.h"
+#include "game/ui/on_screen_controls.h"
 
 namespace tg::game {
 
@@ -21,6 +22,7 @@ void registerMenuClasses() {
     r.add(Loading::describe());
     r.add(GameOverScript::describe());
     r.add(TakeScreenshot::describe());
+    r.add(OnScreenControls::describe());
 }
 
 } // namespace tg::game

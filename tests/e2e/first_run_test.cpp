@@ -24,9 +24,6 @@ struct FirstRun : GameRun {
         EXPECT_NE(lock, nullptr) << "Lock " << level;
         return lock && lock->activeSelf();
     }
-    void press(const std::string& path) {
-        ASSERT_TRUE(session->ui().click(path)) << path << "\n" << logLinesWith("warning");
-    }
 };
 
 TEST_F(FirstRun, FromTheSplashThroughLevel1AndBackWithLevel2Open) {
@@ -64,6 +61,7 @@ TEST_F(FirstRun, FromTheSplashThroughLevel1AndBackWithLevel2Open) {
     EXPECT_EQ(store().getInt("Coins"), 300 + 5 * static_cast<int>(picked));
     EXPECT_EQ(store().getString("level1Status"), "unlock");
 
+    closeAd(); // the completion's full-screen ad
     press("Canvas/complete_pnl/Menu");
     ASSERT_TRUE(runUntil([&] { return sceneIs("Menu"); }, 1)) << "the panel's Menu button leads to the menu";
     runFor(1); // a player's glance at the menu
@@ -72,6 +70,7 @@ TEST_F(FirstRun, FromTheSplashThroughLevel1AndBackWithLevel2Open) {
     EXPECT_FALSE(locked(2)) << "level 2 is open after level 1";
     EXPECT_TRUE(locked(3));
     press(std::string(kLevelSelection) + "/Level 2");
+    closeAd(); // the loading screen's interstitial
     EXPECT_TRUE(runUntil([&] { return sceneIs("level2"); }, 5));
 
     // And it all reached the disk.

@@ -2,6 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/input/input_service.h"
+#include "engine/platform/ads_service.h"
 #include "engine/render/null_renderer.h"
 #include "engine/ui/ui_service.h"
 #include "game/autopilot/autopilot.h"
@@ -106,6 +107,44 @@ LevelEnd GameRun::rideToTheEnd() {
             end.roadLength = road->totalLength();
         }
     return end;
+}
+
+void GameRun::press(const std::string& path) {
+    const size_t before = capture->lines().size();
+    session->input().queue(ClickEvent{path});
+    step();
+    step();
+    std::string said;
+    for (size_t i = before; i < capture->lines().size(); ++i)
+        if (capture->lines()[i].find("warning: click") != std::string::npos)
+            said += capture->lines()[i] + "\n";
+    EXPECT_EQ(said, "") << "the press on " << path << " went elsewhere";
+}
+
+bool GameRun::adShowing() {
+    return session->ads().showingFullScreen();
+}
+
+void GameRun::closeAd() {
+    ASSERT_TRUE(adShowing()) << "no full-screen ad shows";
+    // Past the longest wait before an ad's control can be pressed (the settings' video skip, 2 s).
+    runFor(2.2);
+    session->input().queue(AdControlEvent{true});
+    step();
+    ASSERT_FALSE(adShowing()) << logLinesWith("warning: ad");
+    step();
+}
+
+void GameRun::touch(TouchAction action, int finger, Vec2 pixel) {
+    const float w = static_cast<float>(session->ui().screenWidth());
+    const float h = static_cast<float>(session->ui().screenHeight());
+    session->input().queue(TouchEvent{action, finger, pixel.x / w, pixel.y / h});
+}
+
+Vec2 GameRun::centreOf(const std::string& path) {
+    std::optional<Vec2> at = session->ui().pressPoint(path);
+    EXPECT_TRUE(at) << path << " is not showing";
+    return at.value_or(Vec2(0, 0));
 }
 
 std::string GameRun::logLinesWith(std::string_view fragment) const {

@@ -6,6 +6,7 @@
 #include "engine/core/class_desc.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/input/input.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,22 @@ protected:
     // The log lines so far that contain the fragment, one a line.
     std::string logLinesWith(std::string_view fragment) const;
 
-private:
+    // Presses as a player does, through the way every press takes: a finger down and up on the button's
+    // centre, so whatever shows on top of it takes the press. Runs the two frames the press and the release
+    // land in; a test failure names what took it instead.
+    void press(const std::string& path);
+    // Waits until the full-screen ad that shows can be closed or skipped, and presses its control.
+    void closeAd();
+    bool adShowing();
+    // A finger's own press, in pixels from the top-left, for the frame to come.
+    void touch(TouchAction action, int finger, Vec2 pixel);
+    // Where a finger presses this widget: its centre on the screen.
+    Vec2 centreOf(const std::string& path);
+
+    // One frame at the headless frame time.
     void step();
+
+private:
     double dt_ = 1.0 / 60;
     long frames_ = 0;
 };

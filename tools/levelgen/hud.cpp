@@ -96,18 +96,20 @@ J notice(const std::string& name, const std::string& caption, float y, const std
 
 J gamePanel(const HudOptions& o) {
     J g = object("game_pnl");
+    // The menu's banners stay up through the ride in the top corners (320 x 50 each); the corner widgets sit
+    // below them, the clock between them.
     addChild(g, widget("Time", {rect(0.5f, 1, 0.5f, 1, 0, -20, 300, 60), text("", 48)}));
-    addChild(g, widget("CoinIcon", {rect(0, 1, 0, 1, 20, -20, 56, 56), image("coin", "#ffd23f")}));
-    addChild(g, widget("Coins", {rect(0, 1, 0, 1, 90, -18, 240, 60), text("0", 44, "left")}));
-    addChild(g, widget("Place", {rect(0, 1, 0, 1, 20, -86, 240, 56), text("", 40, "left", "#ffe9a8")}));
-    addChild(g, widget("Pause", {rect(1, 1, 1, 1, -20, -20, 80, 80), image("pause", "#ffffffd0"),
+    addChild(g, widget("CoinIcon", {rect(0, 1, 0, 1, 20, -64, 56, 56), image("coin", "#ffd23f")}));
+    addChild(g, widget("Coins", {rect(0, 1, 0, 1, 90, -62, 240, 60), text("0", 44, "left")}));
+    addChild(g, widget("Place", {rect(0, 1, 0, 1, 20, -128, 240, 56), text("", 40, "left", "#ffe9a8")}));
+    addChild(g, widget("Pause", {rect(1, 1, 1, 1, -20, -64, 80, 80), image("pause", "#ffffffd0"),
                                  clickButton(J::array({binding(o.bike, "pause")}))}));
     addChild(g, widget("View",
-                       {rect(1, 1, 1, 1, -120, -20, 80, 80), image("ring", "#ffffffa0"),
+                       {rect(1, 1, 1, 1, -120, -64, 80, 80), image("ring", "#ffffffa0"),
                         clickButton(J::array({binding(o.camera, "CameraSwitch", nullptr, "BikeCamera")}))}));
     // The siren, shown by the chase camera while the bike has police lights.
     J police = widget(
-        "Police", {rect(1, 1, 1, 1, -220, -20, 80, 80), image("ring", "#4a8cffe0"),
+        "Police", {rect(1, 1, 1, 1, -220, -64, 80, 80), image("ring", "#4a8cffe0"),
                    clickButton(J::array({binding(o.camera, "PoliceLightSwitch", nullptr, "BikeCamera")}))});
     police["active"] = false;
     addChild(g, police);
@@ -122,11 +124,12 @@ J gamePanel(const HudOptions& o) {
         addChild(g, health);
     }
 
-    // Speed and gear on a dial, the needle turned by the chase camera.
-    J speedo = widget("Speedometer", {rect(0.5f, 0, 0.5f, 0, 0, 20, 220, 220), image("dial", "#ffffffc0")});
-    addChild(speedo, widget("Needle", {rect(0.5f, 0.5f, 0.5f, 0, 0, 0, 14, 92), image("needle", "#ff4a3a")}));
-    addChild(speedo, widget("Speed", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, -48, 160, 50), text("0", 40)}));
-    addChild(speedo, widget("Gear", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, 40, 80, 44), text("N", 34)}));
+    // Speed and gear on a dial, the needle turned by the chase camera; low on the left, clear of the bike
+    // and the road ahead.
+    J speedo = widget("Speedometer", {rect(0, 0, 0, 0, 40, 205, 180, 180), image("dial", "#ffffffc0")});
+    addChild(speedo, widget("Needle", {rect(0.5f, 0.5f, 0.5f, 0, 0, 0, 12, 75), image("needle", "#ff4a3a")}));
+    addChild(speedo, widget("Speed", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, -40, 140, 44), text("0", 34)}));
+    addChild(speedo, widget("Gear", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, 33, 70, 38), text("N", 30)}));
     addChild(g, speedo);
     J meter = widget("Boost meter", {rect(0.5f, 0, 0.5f, 0, 0, 250, 300, 18), image("", "#00000080")});
     addChild(meter, widget("Fill", {rect(0, 0.5f, 0, 0.5f, 0, 0, 300, 18), image("", "#22c8ff")}));
@@ -135,16 +138,18 @@ J gamePanel(const HudOptions& o) {
                                    text("Ride over the blue pads to boost", 28, "center", "#9be7ff")});
     addChild(g, hint);
 
-    // Pedals on the right, the boost button above them; lean buttons on the left (shown in touch mode).
-    addChild(g,
+    // The on-screen controls, shown in the touch and tilt modes: pedals on the right, the boost and
+    // hand-brake buttons above them; lean buttons on the left (touch mode only).
+    J controls = object("Controls");
+    addChild(controls,
              widget("Gas", {rect(1, 0, 1, 0, -40, 40, 150, 150), image("arrow_up", "#ffffffc0"),
                             holdButton(J::array({binding(o.camera, "BikeAccelForward", 1, "BikeCamera")}),
                                        J::array({binding(o.camera, "BikeAccelForward", 0, "BikeCamera")}))}));
-    addChild(g,
+    addChild(controls,
              widget("Brake", {rect(1, 0, 1, 0, -210, 40, 130, 130), image("arrow_down", "#ffffffa0"),
                               holdButton(J::array({binding(o.camera, "BikeAccelBack", -1, "BikeCamera")}),
                                          J::array({binding(o.camera, "BikeAccelBack", 0, "BikeCamera")}))}));
-    addChild(g,
+    addChild(controls,
              widget("Nitro", {rect(1, 0, 1, 0, -60, 210, 110, 110), image("circle", "#22c8ffc0"),
                               holdButton(J::array({binding(o.camera, "BikeShift", true, "BikeCamera")}),
                                          J::array({binding(o.camera, "BikeShift", false, "BikeCamera")}))}));
@@ -159,7 +164,15 @@ J gamePanel(const HudOptions& o) {
                     {rect(0, 0, 0, 0, 210, 40, 150, 150), image("arrow_right", "#ffffffc0"),
                      holdButton(J::array({binding(o.bike, "shiftRightTrue", nullptr, "BikeControl")}),
                                 J::array({binding(o.bike, "shiftRightFalse", nullptr, "BikeControl")}))}));
-    addChild(g, lean);
+    J handBrake = widget("HandBrake",
+                         {rect(1, 0, 1, 0, -190, 210, 110, 110), image("circle", "#ffffffa0"),
+                          holdButton(J::array({binding(o.camera, "BikeHandBrake", true, "BikeCamera")}),
+                                     J::array({binding(o.camera, "BikeHandBrake", false, "BikeCamera")}))});
+    addChild(handBrake,
+             widget("Label", {centred(0, 0, 100, 60), text("HAND\nBRAKE", 20, "center", "#202020")}));
+    addChild(controls, handBrake);
+    addChild(controls, lean);
+    addChild(g, controls);
     return g;
 }
 
@@ -168,18 +181,31 @@ J gamePanel(const HudOptions& o) {
 J makeCanvas(const HudOptions& o) {
     J canvas = object("Canvas");
     addComponent(canvas, J{{"type", "Canvas"}});
-    addChild(canvas, gamePanel(o));
-    addChild(canvas, panel("pause_pnl", "Paused", "#00000099",
-                           {panelButton("Resume", "Resume", 20, o.bike, "resume"),
-                            panelButton("Restart", "Restart", -70, o.bike, "restart"),
-                            panelButton("Menu", "Menu", -160, o.bike, "menu")}));
-    addChild(canvas, panel("fail_pnl", "Race lost", "#00000099",
-                           {panelButton("Restart", "Restart", 20, o.bike, "restart"),
-                            panelButton("Menu", "Menu", -80, o.bike, "menu")}));
-    addChild(canvas, panel("complete_pnl", "Race won!", "#00000099",
-                           {panelButton("Next", "Next", 60, o.bike, "next"),
-                            panelButton("Restart", "Restart", -40, o.bike, "restart"),
-                            panelButton("Menu", "Menu", -140, o.bike, "menu")}));
+    J game = gamePanel(o);
+    addComponent(game, J{{"type", "OnScreenControls"}, {"controls", hud::kControls}});
+    addChild(canvas, game);
+    // The pause, failure and completion moments show the large bottom-right and the bottom-left banners;
+    // each panel takes them away again as it goes. Its buttons stay clear of both, at 16:9 and at 4:3.
+    J pause = panel("pause_pnl", "Paused", "#00000099",
+                    {panelButton("Resume", "Resume", 20, o.bike, "resume"),
+                     panelButton("Restart", "Restart", -70, o.bike, "restart"),
+                     panelButton("Menu", "Menu", -160, o.bike, "menu")});
+    addComponent(pause, J{{"type", "GamePlayScri"}});
+    addChild(canvas, pause);
+    J fail = panel("fail_pnl", "Race lost", "#00000099",
+                   {panelButton("Restart", "Restart", 20, o.bike, "restart"),
+                    panelButton("Menu", "Menu", -80, o.bike, "menu")});
+    J complete = panel("complete_pnl", "Race won!", "#00000099",
+                       {panelButton("Next", "Next", 60, o.bike, "next"),
+                        panelButton("Restart", "Restart", -40, o.bike, "restart"),
+                        panelButton("Menu", "Menu", -140, o.bike, "menu")});
+    // F9 on an end panel keeps a picture of it, as in the menu.
+    for (J* end : {&fail, &complete}) {
+        addComponent(*end, J{{"type", "GamePlayScri"}});
+        addComponent(*end, J{{"type", "TakeScreenshot"}});
+    }
+    addChild(canvas, fail);
+    addChild(canvas, complete);
     addChild(canvas, panel("RevivalPannal", "Revive?", "#1a1a4db3",
                            {panelButton("Coins", "1000 coins", 20, o.bike, "RevivleByCoin"),
                             panelButton("Video", "Watch a video", -80, o.bike, "Rewarded_Video")}));

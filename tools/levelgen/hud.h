@@ -26,7 +26,8 @@ inline const char* kGear = "Canvas/game_pnl/Speedometer/Gear";
 inline const char* kNeedle = "Canvas/game_pnl/Speedometer/Needle";
 inline const char* kBoostBar = "Canvas/game_pnl/Boost meter/Fill";
 inline const char* kBoostHint = "Canvas/game_pnl/Boost hint";
-inline const char* kLean = "Canvas/game_pnl/Lean";
+inline const char* kControls = "Canvas/game_pnl/Controls";
+inline const char* kLean = "Canvas/game_pnl/Controls/Lean";
 inline const char* kPolice = "Canvas/game_pnl/Police";
 // Level 4 only: the rider's health, lowered by each crash.
 inline const char* kHealthBar = "Canvas/game_pnl/Health/Fill";

@@ -336,6 +336,30 @@ TEST_F(Fixture, SceneLoadTakesEffectAtTheEndOfTheFrameAndKeepsSurvivors) {
     EXPECT_EQ(journal, (std::vector<std::string>{"first:disable", "second:awake", "second:enable"}));
 }
 
+TEST_F(Fixture, CallsOfALeavingSceneDoNotRunOnceItsReplacementIsAskedFor) {
+    rt.buildList().add("first", "");
+    rt.buildList().add("second", "");
+    rt.setSceneLoader([this](Runtime& r, const SceneEntry& e) {
+        r.beginBatch();
+        add<Quiet>(r.createObject("From " + e.name), e.name);
+        r.endBatch();
+        return true;
+    });
+    ASSERT_TRUE(rt.loadSceneNow(*rt.buildList().byIndex(0)));
+    auto& keeper = rt.createObject("Keeper");
+    auto& kept = add<Quiet>(keeper, "keeper");
+    rt.keepOnLoad(keeper);
+    auto* leaving = rt.find("From first")->getComponent<Quiet>();
+    leaving->invoke("Ping", 0.1f);
+    leaving->startRoutine("Count");
+    kept.invoke("Ping", 0.1f);
+    journal.clear();
+    rt.loadScene("second"); // asked for before the calls fall due in this very frame
+    rt.frame(0.2f);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"keeper:Ping", "first:disable", "second:awake", "second:enable"}));
+}
+
 TEST_F(Fixture, LoadingAnUnknownSceneLogsOnceAndKeepsTheCurrentOne) {
     rt.buildList().add("only", "");
     rt.setSceneLoader([](Runtime& r, const SceneEntry&) {

@@ -29,6 +29,8 @@ const GoodLine kGoodLines[] = {
     {"6 tilt 0.3 0 -0.95", 6, TiltEvent{Vec3(0.3f, 0, -0.95f)}},
     {"7 click Canvas/Main Menu/Play", 7, ClickEvent{"Canvas/Main Menu/Play"}},
     {"8 slider Canvas/Settings/Music Volume 0.75", 8, SliderEvent{"Canvas/Settings/Music Volume", 0.75f}},
+    {"9 ad close", 9, AdControlEvent{false}},
+    {"9 ad  skip # a video", 9, AdControlEvent{true}},
     {"1e1 key down escape", 10, KeyEvent{"escape", true}},
 };
 
@@ -64,7 +66,7 @@ const BadLine kBadLines[] = {
      "error: bad.replay:2: time 1 is before the time 2 of an earlier line"},
     {"1", "error: bad.replay:1: an event must follow the time"},
     {"1 press space",
-     "error: bad.replay:1: unknown event 'press' (key, axis, touch, mouse, tilt, click or slider)"},
+     "error: bad.replay:1: unknown event 'press' (key, axis, touch, mouse, tilt, click, slider or ad)"},
     {"1 key space", "error: bad.replay:1: key needs down or up and a key name, like 'key down left shift'"},
     {"1 key down", "error: bad.replay:1: key needs down or up and a key name, like 'key down left shift'"},
     {"1 key down pageup", "error: bad.replay:1: no key is named 'pageup' (SDL's key names in lower case)"},
@@ -94,6 +96,8 @@ const BadLine kBadLines[] = {
     {"1 slider 0.5",
      "error: bad.replay:1: slider needs an object path and a value, like 'slider Canvas/Settings/Music 0.5'"},
     {"1 slider Canvas/Music loud", "error: bad.replay:1: slider value 'loud' is not a number"},
+    {"1 ad", "error: bad.replay:1: ad needs close or skip, like 'ad close'"},
+    {"1 ad close now", "error: bad.replay:1: ad needs close or skip, like 'ad close'"},
     {"# fine\n\n1 key down space\n2 key down spaec",
      "error: bad.replay:4: no key is named 'spaec' (SDL's key names in lower case)"},
 };
@@ -112,7 +116,7 @@ TEST(ReplayReader, StopsAtTheFirstBadLine) {
     EXPECT_FALSE(parseReplay("1 key down space\n2 bogus\n3 bogus\n", "f"));
     EXPECT_EQ(capture.lines(),
               std::vector<std::string>{"error: f:2: unknown event 'bogus' (key, axis, touch, mouse, "
-                                       "tilt, click or slider)"});
+                                       "tilt, click, slider or ad)"});
 }
 
 TEST(ReplayReader, MissingFileIsOneError) {
@@ -164,6 +168,7 @@ TEST(ReplayWriter, LinesLookAsDocumented) {
     EXPECT_EQ(formatEvent(TiltEvent{}), "tilt 0 0 -1");
     EXPECT_EQ(formatEvent(ClickEvent{"Canvas/Pause Menu/Resume"}), "click Canvas/Pause Menu/Resume");
     EXPECT_EQ(formatEvent(SliderEvent{"Canvas/Music", 0.1f}), "slider Canvas/Music 0.1");
+    EXPECT_EQ(formatEvent(AdControlEvent{true}), "ad skip");
 }
 
 } // namespace

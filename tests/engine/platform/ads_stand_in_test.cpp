@@ -73,7 +73,7 @@ TEST(AdStandIns, BannersFillAfterTheLoadDelayUnlessTheirUnitIsDry) {
     net.tick(10);
     EXPECT_FALSE(net.banner(dry)->loaded) << "a dry unit never fills";
     AdOverlay o = drawn(net);
-    EXPECT_EQ(boxes(o), (std::vector<AdRect>{AdRect{0, 0, 640, 100}}));
+    EXPECT_EQ(boxes(o), (std::vector<AdRect>{AdRect{0, 0, 320, 50}}));
     EXPECT_TRUE(hasLabel(o, "TEST AD\nwet"));
 }
 
@@ -84,13 +84,13 @@ TEST(AdStandIns, BannersSitAtTheirSlotsAndShowOnlyWhileShown) {
     const struct {
         AdSize size;
         AdPosition position;
-        AdRect rect; // on 1280 x 720 pixels, 2 pixels per dp
+        AdRect rect; // on 1280 x 720 pixels, a pixel per dp
     } cases[] = {
-        {AdSize::smartBanner(), AdPosition::Top, {0, 0, 1280, 64}},
-        {AdSize::banner(), AdPosition::TopRight, {640, 0, 640, 100}},
-        {AdSize::banner(), AdPosition::BottomLeft, {0, 620, 640, 100}},
-        {AdSize::custom(280, 250), AdPosition::TopLeft, {0, 0, 560, 500}},
-        {AdSize::custom(280, 250), AdPosition::BottomRight, {720, 220, 560, 500}},
+        {AdSize::smartBanner(), AdPosition::Top, {0, 0, 1280, 50}},
+        {AdSize::banner(), AdPosition::TopRight, {960, 0, 320, 50}},
+        {AdSize::banner(), AdPosition::BottomLeft, {0, 670, 320, 50}},
+        {AdSize::custom(280, 250), AdPosition::TopLeft, {0, 0, 280, 250}},
+        {AdSize::custom(280, 250), AdPosition::BottomRight, {1000, 470, 280, 250}},
     };
     for (const auto& c : cases) {
         BannerId id = net.createBanner("u", c.size, c.position);

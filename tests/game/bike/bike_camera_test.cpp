@@ -38,6 +38,8 @@ struct BikeCameraRig : BikeRig {
     // The camera, its start run with the saved "Bike" choice (none: the key is absent).
     BikeCamera& camera(std::optional<int> choice = std::nullopt) {
         if (choice) prefs->setInt(keys::kBike, *choice);
+        prefs->setInt(keys::kUBike1, 1); // both bought: a bike not bought is never ridden (see OwnedBikes)
+        prefs->setInt(keys::kUBike2, 1);
         GameObject& o = rt->createObject("Main Camera");
         o.setLocalPosition({0, 3, -8});
         cam = &o.addComponent<BikeCamera>();

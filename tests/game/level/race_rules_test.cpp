@@ -31,6 +31,15 @@ struct RaceRules : LevelFixture {
             comp->onTriggerEnter(c);
     }
     GameObject& canvasPanel(const char* name) { return *rt->findPath(std::string("Canvas/") + name); }
+    // "level5", with the overtake counter its rule shows.
+    void overtakingLevel5() {
+        scene = "level5";
+        extra = [&](Runtime& r) {
+            GameObject& hud = *r.findPath("Canvas/game_pnl");
+            gm->OvertakeText = &text(r, hud, "Overtakes");
+            gm->OvertakeObject = &r.createObject("Overtake", &hud);
+        };
+    }
 };
 
 } // namespace
@@ -91,7 +100,7 @@ TEST_F(RaceRules, EveryHitQueuesItsOwnFailure) {
     EXPECT_FALSE(gm->isInvoking("Failedftn"));
 }
 
-TEST_F(RaceRules, TheFinishIsIgnoredAtExactlyZeroAndPaysForEachEntry) {
+TEST_F(RaceRules, TheFinishIsIgnoredAtExactlyZeroAndOneCrossingPaysOnce) {
     scene = "level7";
     Place::position = 1;
     start();
@@ -100,12 +109,14 @@ TEST_F(RaceRules, TheFinishIsIgnoredAtExactlyZeroAndPaysForEachEntry) {
     enter(volume("Finish"));
     EXPECT_FALSE(gameplay_manger::isFinish);
     gameplay_manger::timer = 30;
-    enter(volume("Finish"));
-    enter(volume("Finish"));
+    // The bike's colliders cross the line one after another.
+    Collider& line = volume("Finish");
+    enter(line);
+    enter(line);
     EXPECT_TRUE(gameplay_manger::isFinish);
     EXPECT_TRUE(cam::cam1Position);
     frames(200); // 3 s and more
-    EXPECT_EQ(prefs->getInt(keys::kCoins), 600);
+    EXPECT_EQ(prefs->getInt(keys::kCoins), 300);
     EXPECT_EQ(prefs->getString("level7Status"), "unlock");
     EXPECT_TRUE(canvasPanel("complete_pnl").showing());
     EXPECT_FLOAT_EQ(rt->timeScale(), 0.0002f);
@@ -292,12 +303,7 @@ TEST_F(RaceRules, AFirstPlaceBehindAnOpenFailurePanelStillPaysAndUnlocks) {
 }
 
 TEST_F(RaceRules, Level5CompletesOnTheThirdCountedDrop) {
-    scene = "level5";
-    extra = [&](Runtime& r) {
-        GameObject& hud = *r.findPath("Canvas/game_pnl");
-        gm->OvertakeText = &text(r, hud, "Overtakes");
-        gm->OvertakeObject = &r.createObject("Overtake", &hud);
-    };
+    overtakingLevel5();
     start();
     const struct {
         int position;
@@ -312,6 +318,38 @@ TEST_F(RaceRules, Level5CompletesOnTheThirdCountedDrop) {
         EXPECT_EQ(canvasPanel("complete_pnl").showing(), s.complete) << s.position;
     }
     EXPECT_EQ(prefs->getString("level5Status"), "unlock");
+}
+
+TEST_F(RaceRules, ARaceWonByOvertakingStaysWonWhateverComesAfter) {
+    overtakingLevel5();
+    const struct {
+        const char* what;
+        std::function<void(RaceRules&)> happen;
+    } after[] = {
+        {"a knock-out at a later gate",
+         [](RaceRules& f) { f.rt->broadcastMessage(*f.bike, "LevelFailedDueToCrash"); }},
+        {"the finish line", [](RaceRules& f) { f.enter(f.volume("Finish")); }},
+        {"the clock running out", [](RaceRules&) { gameplay_manger::timer = 0.01f; }},
+        {"the train", [](RaceRules& f) { f.gm->Failedftn(); }},
+        {"a revival zone", [](RaceRules& f) { f.enter(f.volume("Failed")); }},
+    };
+    for (const auto& a : after) {
+        ClassRegistry::global().resetClassWide();
+        start();
+        for (int p : {6, 5, 4, 3}) {
+            Place::position = p;
+            frames(1);
+        }
+        ASSERT_TRUE(gameplay_manger::isComplete) << a.what;
+        const int coins = prefs->getInt(keys::kCoins);
+        a.happen(*this);
+        frames(600); // 10 s: every delay of a failure or a finish is over
+        EXPECT_TRUE(canvasPanel("complete_pnl").showing()) << a.what;
+        EXPECT_FALSE(canvasPanel("fail_pnl").showing()) << a.what;
+        EXPECT_FALSE(canvasPanel("RevivalPannal").showing()) << a.what;
+        EXPECT_EQ(prefs->getInt(keys::kCoins), coins) << a.what;
+        EXPECT_EQ(rt->timeScale(), 1) << a.what;
+    }
 }
 
 TEST_F(RaceRules, CheckpointsKeepTheLastOneEnteredAndTheRevivalPutsTheBikeThere) {

@@ -194,7 +194,7 @@ TEST_F(KnockoutRace, TheThirdGateLogsEachCountAndAKnockOutShowsForThreeSeconds) 
               (std::vector<std::string>{"Collider3 E1  counterEnemy 1", "Collider3 You  counterPlayer 2",
                                         "Collider3 E3  counterEnemy 3"}));
     frames(1);
-    EXPECT_EQ(placeShown(), "5/4");
+    EXPECT_EQ(placeShown(), "4/4");
     frames(170, 1.0f / 60); // 2.85 s
     EXPECT_TRUE(noticeShown());
     frames(12, 1.0f / 60);
@@ -204,7 +204,8 @@ TEST_F(KnockoutRace, TheThirdGateLogsEachCountAndAKnockOutShowsForThreeSeconds) 
 
 // A revival reloads the level: the counters carry on, the new racers' guards are armed again, and only
 // the level controller's menu (or restart) clears the counts.
-TEST_F(KnockoutRace, CountersOutliveAReloadUntilTheMenuClearsThem) {
+// A plain reload keeps them; the menu, a restart and a revival start them again.
+TEST_F(KnockoutRace, CountersOutliveAReloadUntilTheMenuARestartOrARevivalClearsThem) {
     start();
     frames(1);
     pass("1stLap", {"E1", "E2", "E3"});
@@ -216,6 +217,11 @@ TEST_F(KnockoutRace, CountersOutliveAReloadUntilTheMenuClearsThem) {
     EXPECT_EQ(hidden(), std::vector<std::string>{"E2"});
     gm->menu();
     EXPECT_EQ(counters(), (std::vector<int>{0, 0, 0}));
+
+    pass("1stLap", {"E1", "E3"});
+    gm->Restartfromfail();
+    frames(1);
+    EXPECT_EQ(counters(), (std::vector<int>{0, 0, 0})) << "the revived race counts its racers afresh";
 }
 
 // Leaving a lap gate re-arms its guard in every scene, for racers only.

@@ -119,12 +119,13 @@ const PlaceCase kCases[] = {
      0,
      {{100, {100, 100, 100, 100}, 5}},
      "5/5"},
-    {"the editor's 6 stays above the count: catching opponents never raises it",
+    {"the editor's 6 stays above the count: catching opponents never raises it, and the place shown stops "
+     "at the last rider",
      6,
      kAllBehind,
      0,
      {{100, {100, 100, 100, 100}, 6}},
-     "6/5"},
+     "5/5"},
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os) {
@@ -166,19 +167,35 @@ TEST_P(PlaceSequence, FollowsTheDistances) {
 
 INSTANTIATE_TEST_SUITE_P(Positioning, PlaceSequence, ::testing::ValuesIn(kCases));
 
-// After a knock-out only the first totalOpponents entries take part, whichever opponent went: here the
-// last one, back within 10 units behind the player, no longer takes its place back.
-TEST_F(PlaceSequence, OnlyTheLeadingEntriesTakePart) {
+// After a knock-out the riders still racing take part, wherever they stand in the list: the first one, ahead
+// of the player, goes, and the last one still takes its place back when it comes within 10 units behind.
+TEST_F(PlaceSequence, OnlyTheRidersStillRacingTakePart) {
     Race race(4, 5, kAllAhead);
     race.at(100, {0, 0, 0, 300});
     EXPECT_EQ(race.shown(), "4/5");
     EXPECT_EQ(Positioning::instance.get(), race.positioning);
 
+    // Knocked out as the knockout race does it: hidden, one opponent fewer.
+    race.opponents[0]->setActive(false);
     --race.positioning->totalOpponents;
-    race.at(100, {0, 0, 0, 105});
-    EXPECT_EQ(race.shown(), "4/4");
-    race.at(20, {0, 0, 50, 105});
-    EXPECT_EQ(race.shown(), "3/4");
+    race.at(100, {0, 0, 0, 300});
+    EXPECT_EQ(race.shown(), "3/4") << "one rider fewer ahead";
+    race.at(100, {500, 0, 0, 105});
+    EXPECT_EQ(race.shown(), "4/4") << "the last rider takes its place back; the one out does not count";
+    race.at(20, {500, 0, 50, 300});
+    EXPECT_EQ(race.shown(), "2/4");
+}
+
+// A scene may start the count past the last rider; the place shown never is.
+TEST_F(PlaceSequence, ThePlaceShownIsNeverPastTheLastRider) {
+    Race race(4, 6, kAllAhead);
+    race.at(100, {0, 0, 0, 0});
+    EXPECT_EQ(race.shown(), "5/5");
+    EXPECT_EQ(race.positioning->position, 6) << "the count itself is the scene's";
+    race.at(100, {0, 0, 0, 300});
+    EXPECT_EQ(race.shown(), "5/5");
+    race.at(100, {0, 0, 300, 300});
+    EXPECT_EQ(race.shown(), "4/5");
 }
 
 // A scene with too few flags, or an opponent without its script, logs once and ranks the rest.

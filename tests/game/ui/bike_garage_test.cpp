@@ -23,7 +23,8 @@ struct Garage : MenuFixture {
         frames(1);
     }
     void press(const char* button) { click(kGarage + "/" + button); }
-    // Which bike shows, then "B" for the Buy control and "1" / "2" for the price tags that show.
+    // Which bike shows, then "B" for the Buy control, "1" / "2" for the price tags and "S" for Select, each
+    // while it shows.
     std::string display() {
         std::string out;
         for (int n = 1; n <= 3; ++n)
@@ -33,6 +34,7 @@ struct Garage : MenuFixture {
         if (object(kGarage + "/Buy").activeSelf()) out += "B";
         if (object(kGarage + "/PriceBike1").activeSelf()) out += "1";
         if (object(kGarage + "/PriceBike2").activeSelf()) out += "2";
+        if (object(kGarage + "/Select").activeSelf()) out += "S";
         return out;
     }
     std::string coinText() { return object(kGarage + "/Coins").getComponent<Text>()->text; }
@@ -40,7 +42,7 @@ struct Garage : MenuFixture {
 
 } // namespace
 
-TEST_F(Garage, BrowsingStopsAtBothEndsAndShowsBuyForBikesNotOwned) {
+TEST_F(Garage, BrowsingStopsAtBothEndsAndShowsBuyForBikesNotOwnedAndSelectForOwnedOnes) {
     const struct {
         const char* name;
         int ubike1, ubike2;
@@ -49,18 +51,18 @@ TEST_F(Garage, BrowsingStopsAtBothEndsAndShowsBuyForBikesNotOwned) {
         {"nothing owned",
          0,
          0,
-         {{"Left", "1:"},
+         {{"Left", "1:S"},
           {"Right", "2:B1"},
           {"Right", "3:B2"},
           {"Right", "3:B2"},
           {"Left", "2:B1"},
-          {"Left", "1:"}}},
-        {"both owned", 1, 1, {{"Right", "2:"}, {"Right", "3:"}, {"Left", "2:"}, {"Left", "1:"}}},
-        {"only bike 2 owned", 1, 0, {{"Right", "2:"}, {"Right", "3:B2"}, {"Left", "2:"}}},
+          {"Left", "1:S"}}},
+        {"both owned", 1, 1, {{"Right", "2:S"}, {"Right", "3:S"}, {"Left", "2:S"}, {"Left", "1:S"}}},
+        {"only bike 2 owned", 1, 0, {{"Right", "2:S"}, {"Right", "3:B2"}, {"Left", "2:S"}}},
     };
     for (const auto& c : cases) {
         openGarage(0, c.ubike1, c.ubike2);
-        EXPECT_EQ(display(), "1:") << c.name;
+        EXPECT_EQ(display(), "1:S") << c.name;
         for (const auto& [button, after] : c.steps) {
             log::Capture cap;
             std::string before = display();
@@ -86,9 +88,9 @@ TEST_F(Garage, BuyingTakesThePriceOnlyWhenTheCoinsSuffice) {
         int left;
         const char* display;
     } cases[] = {
-        {"bike 2 with exactly 2000", 2000, 1, keys::kUBike1, true, 0, "2:"},
+        {"bike 2 with exactly 2000", 2000, 1, keys::kUBike1, true, 0, "2:S"},
         {"bike 2 with 1999", 1999, 1, keys::kUBike1, false, 1999, "2:B1"},
-        {"bike 3 with 4500", 4500, 2, keys::kUBike2, true, 500, "3:"},
+        {"bike 3 with 4500", 4500, 2, keys::kUBike2, true, 500, "3:S"},
         {"bike 3 with 3999", 3999, 2, keys::kUBike2, false, 3999, "3:B2"},
     };
     for (const auto& c : cases) {
@@ -123,14 +125,23 @@ TEST_F(Garage, BuyingBikeTwoLeavesBikeThreeForSale) {
     EXPECT_EQ(prefs->getInt(keys::kCoins), 8000);
 }
 
-TEST_F(Garage, SelectStoresTheBikeShowingOwnedOrNotAndOpensTheLevelSelection) {
-    for (int rights : {0, 2}) {
-        openGarage(0);
-        for (int i = 0; i < rights; ++i)
+TEST_F(Garage, SelectStoresAnOwnedBikeOnlyAndOpensTheLevelSelection) {
+    const struct {
+        int rights; // presses of Right from bike 1
+        int ubike2; // bike 3 bought
+        int stored; // "Bike" afterwards; 0 = not written
+        const char* panel;
+    } cases[] = {{0, 0, 1, "LevelSelection"}, {2, 1, 3, "LevelSelection"}, {2, 0, 0, "Garage"}};
+    for (const auto& c : cases) {
+        openGarage(0, 0, c.ubike2);
+        for (int i = 0; i < c.rights; ++i)
             press("Right");
-        press("Select");
-        EXPECT_EQ(prefs->getInt(keys::kBike), rights + 1);
-        EXPECT_EQ(panels(), "LevelSelection");
+        log::Capture cap;
+        // Select is hidden for a bike not bought; its operation, reached anyway, refuses it too.
+        rt->callOperation(*object(kGarage).getComponent<BikeSelection>(), "OnSelectbtn");
+        EXPECT_EQ(prefs->getInt(keys::kBike), c.stored) << c.rights << " " << c.ubike2;
+        EXPECT_EQ(panels(), c.panel);
+        EXPECT_EQ(cap.count("Select: bike 3 is not bought yet"), c.stored == 0 ? 1 : 0);
     }
     openGarage(0);
     object("Garage Stage/Turntable/Bike1").setActive(false); // no bike showing: nothing happens
@@ -202,6 +213,8 @@ TEST_F(Companions, BikeSelShowsTheStoredChoiceOnly) {
         int bike;
         int showing; // index, or -2 for the scene's own (all three)
     } cases[] = {{1, 0}, {2, 1}, {3, 2}, {0, -2}, {4, -2}};
+    prefs->setInt(keys::kUBike1, 1);
+    prefs->setInt(keys::kUBike2, 1);
     for (const auto& c : cases) {
         prefs->setInt(keys::kBike, c.bike);
         std::vector<ObjectRef> bikes = models(3);
