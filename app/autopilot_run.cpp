@@ -58,7 +58,7 @@ double peakRssMb() {
 int runBenchmark(const Options& options) {
     Options o = options;
     o.headless = true;
-    auto session = Session::open(o, {std::make_unique<NullRenderer>(), false});
+    auto session = Session::open(o, {std::make_unique<NullRenderer>(), false, std::nullopt});
     if (!session) return 2;
     return runBenchmarkLoop(*session, o, [] { return true; });
 }

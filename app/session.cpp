@@ -78,7 +78,7 @@ bool writeDump(const Runtime& rt, const std::string& file) {
 }
 
 int runHeadless(const Options& o) {
-    auto session = Session::open(o, {std::make_unique<NullRenderer>(), false});
+    auto session = Session::open(o, {std::make_unique<NullRenderer>(), false, std::nullopt});
     if (!session) return 2;
     Runtime& rt = session->runtime();
     if (!o.screenshot.empty()) log::warning("a headless run draws nothing, so its screenshot is black");

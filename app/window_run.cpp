@@ -102,7 +102,7 @@ int runWindowed(const Options& o) {
     Display display; // outlives the session: the renderer's GL objects go while the context is there
     if (!openDisplay(o, display)) return 1;
     SdlWindow& window = *display.window;
-    auto session = Session::open(o, {std::move(display.renderer), true});
+    auto session = Session::open(o, {std::move(display.renderer), true, std::nullopt});
     if (!session) return 2;
     Runtime& rt = session->runtime();
     InputService& input = session->input();

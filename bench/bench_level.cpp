@@ -28,7 +28,7 @@ void BM_LevelFrame(benchmark::State& state) {
     o.autopilot = true;
     o.scene = "level" + std::to_string(state.range(0));
     o.dataDir = dataDir.string();
-    auto session = tg::app::Session::open(o, {std::make_unique<tg::NullRenderer>(), false});
+    auto session = tg::app::Session::open(o, {std::make_unique<tg::NullRenderer>(), false, std::nullopt});
     if (!session) {
         state.SkipWithError("the level did not load");
         return;

@@ -1,7 +1,7 @@
 // The OpenAL Soft backend, on a real output device or on the loopback device that mixes into our own buffer.
 // Several systems may live at once (tests), so every call first makes this context current.
-#include <cstdlib>
 #include "engine/audio/audio_backend.h"
+#include <cstdlib>
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -36,7 +36,8 @@ nlohmann::json dumpState(const Runtime& rt) {
     for (const ClassDesc* d : ClassRegistry::global().all()) {
         if (d->classWide.empty()) continue;
         Json fields = Json::object();
-        for (const auto& w : d->classWide) fields[w.name] = w.get();
+        for (const auto& w : d->classWide)
+            fields[w.name] = w.get();
         wide[d->name] = std::move(fields);
     }
     out["classWide"] = std::move(wide);

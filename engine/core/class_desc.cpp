@@ -12,10 +12,18 @@ template <typename T> const T* findByName(const std::vector<T>& list, std::strin
 }
 } // namespace
 
-const FieldDesc* ClassDesc::field(std::string_view n) const { return findByName(fields, n); }
-const OpDesc* ClassDesc::op(std::string_view n) const { return findByName(ops, n); }
-const RoutineDesc* ClassDesc::routine(std::string_view n) const { return findByName(routines, n); }
-const OpDesc* ClassDesc::message(std::string_view n) const { return findByName(messages, n); }
+const FieldDesc* ClassDesc::field(std::string_view n) const {
+    return findByName(fields, n);
+}
+const OpDesc* ClassDesc::op(std::string_view n) const {
+    return findByName(ops, n);
+}
+const RoutineDesc* ClassDesc::routine(std::string_view n) const {
+    return findByName(routines, n);
+}
+const OpDesc* ClassDesc::message(std::string_view n) const {
+    return findByName(messages, n);
+}
 
 ClassRegistry& ClassRegistry::global() {
     static ClassRegistry registry;
@@ -35,7 +43,8 @@ const ClassDesc* ClassRegistry::find(std::string_view name) const {
 
 void ClassRegistry::resetClassWide() const {
     for (const ClassDesc* d : ordered_)
-        for (const auto& w : d->classWide) w.reset();
+        for (const auto& w : d->classWide)
+            w.reset();
 }
 
 } // namespace tg

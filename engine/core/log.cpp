@@ -26,13 +26,20 @@ void emit(std::string_view text) {
         std::fputc('\n', s.file);
         std::fflush(s.file);
     }
-    for (Capture* c : s.captures) c->add(text);
+    for (Capture* c : s.captures)
+        c->add(text);
 }
 } // namespace
 
-void line(std::string_view text) { emit(text); }
-void warning(std::string_view text) { emit(std::string("warning: ").append(text)); }
-void error(std::string_view text) { emit(std::string("error: ").append(text)); }
+void line(std::string_view text) {
+    emit(text);
+}
+void warning(std::string_view text) {
+    emit(std::string("warning: ").append(text));
+}
+void error(std::string_view text) {
+    emit(std::string("error: ").append(text));
+}
 
 bool openFile(const std::string& path) {
     closeFile();
@@ -47,10 +54,16 @@ void closeFile() {
     if (state().file) std::fclose(state().file);
     state().file = nullptr;
 }
-void setStderr(bool on) { state().toStderr = on; }
+void setStderr(bool on) {
+    state().toStderr = on;
+}
 
-Capture::Capture() { state().captures.push_back(this); }
-Capture::~Capture() { std::erase(state().captures, this); }
+Capture::Capture() {
+    state().captures.push_back(this);
+}
+Capture::~Capture() {
+    std::erase(state().captures, this);
+}
 int Capture::count(std::string_view text) const {
     return static_cast<int>(std::count(lines_.begin(), lines_.end(), text));
 }

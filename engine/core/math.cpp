@@ -9,9 +9,15 @@
 
 namespace tg {
 
-float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
+float clamp01(float t) {
+    return std::clamp(t, 0.0f, 1.0f);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -30,7 +36,6 @@ float wrapDegrees(float degrees) {
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;
     return r + 0.0f; // never -0
-
 }
 
 float deltaAngle(float current, float target) {
@@ -40,7 +45,9 @@ float deltaAngle(float current, float target) {
     return d;
 }
 
-float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+float lerpAngle(float a, float b, float t) {
+    return a + deltaAngle(a, b) * clamp01(t);
+}
 
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed) {
@@ -139,9 +146,10 @@ Vec3 eulerFromQuat(const Quat& qIn) {
 Quat lookRotation(const Vec3& forward, const Vec3& up) {
     Vec3 f = glm::length(forward) > 1e-8f ? glm::normalize(forward) : Vec3(0, 0, 1);
     Vec3 r = glm::cross(up, f);
-    if (glm::length(r) < 1e-6f) r = glm::cross(Vec3(1, 0, 0) * (std::fabs(f.x) < 0.9f ? 1.0f : 0.0f) +
-                                                   Vec3(0, 0, 1) * (std::fabs(f.x) < 0.9f ? 0.0f : 1.0f),
-                                               f);
+    if (glm::length(r) < 1e-6f)
+        r = glm::cross(Vec3(1, 0, 0) * (std::fabs(f.x) < 0.9f ? 1.0f : 0.0f) +
+                           Vec3(0, 0, 1) * (std::fabs(f.x) < 0.9f ? 0.0f : 1.0f),
+                       f);
     r = glm::normalize(r);
     Vec3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);

@@ -21,7 +21,9 @@ public:
         double wakeAt = 0;
         std::function<bool()> until;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -74,15 +76,23 @@ struct WaitUntil {
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wake = Routine::promise_type::Wake::Frame; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wake = Routine::promise_type::Wake::Frame;
+    }
     void await_resume() const noexcept {}
 };
 
 // Waits this many seconds of scaled time.
-inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds wait(double seconds) {
+    return WaitSeconds{seconds};
+}
 // Waits until the predicate holds; checked once a frame.
-inline WaitUntil until(std::function<bool()> predicate) { return WaitUntil{std::move(predicate)}; }
+inline WaitUntil until(std::function<bool()> predicate) {
+    return WaitUntil{std::move(predicate)};
+}
 // Waits for the next frame.
-inline NextFrame nextFrame() { return {}; }
+inline NextFrame nextFrame() {
+    return {};
+}
 
 } // namespace tg

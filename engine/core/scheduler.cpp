@@ -40,12 +40,14 @@ void Scheduler::invoke(Component& owner, std::string name, float seconds) {
 }
 
 void Scheduler::cancelInvoke(const Component& owner, std::string_view name) {
-    std::erase_if(calls_, [&](const Call& c) { return c.owner == owner.id() && (name.empty() || c.name == name); });
+    std::erase_if(calls_,
+                  [&](const Call& c) { return c.owner == owner.id() && (name.empty() || c.name == name); });
 }
 
 bool Scheduler::isInvoking(const Component& owner, std::string_view name) const {
-    return std::any_of(calls_.begin(), calls_.end(),
-                       [&](const Call& c) { return c.owner == owner.id() && (name.empty() || c.name == name); });
+    return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) {
+        return c.owner == owner.id() && (name.empty() || c.name == name);
+    });
 }
 
 void Scheduler::start(Component& owner, Routine routine, std::string name) {
@@ -70,8 +72,8 @@ void Scheduler::stop(const Component& owner, std::string_view name) {
 }
 
 int Scheduler::routineCount(const Component& owner) const {
-    return static_cast<int>(
-        std::count_if(tasks_.begin(), tasks_.end(), [&](auto& t) { return !t->dead && t->owner == owner.id(); }));
+    return static_cast<int>(std::count_if(tasks_.begin(), tasks_.end(),
+                                          [&](auto& t) { return !t->dead && t->owner == owner.id(); }));
 }
 
 void Scheduler::forget(const Component& owner) {
@@ -82,9 +84,12 @@ void Scheduler::forget(const Component& owner) {
 bool Scheduler::ready(const Task& t) const {
     const auto& p = t.handle.promise();
     switch (p.wake) {
-    case Routine::promise_type::Wake::Frame: return true;
-    case Routine::promise_type::Wake::Time: return now_ >= p.wakeAt;
-    case Routine::promise_type::Wake::Until: return !p.until || p.until();
+    case Routine::promise_type::Wake::Frame:
+        return true;
+    case Routine::promise_type::Wake::Time:
+        return now_ >= p.wakeAt;
+    case Routine::promise_type::Wake::Until:
+        return !p.until || p.until();
     }
     return true;
 }
@@ -118,7 +123,8 @@ void Scheduler::runDue(const std::function<bool(const Component&)>& gone) {
     // Calls made while running wait for a later frame, even with no delay.
     std::vector<Call> due;
     std::vector<Call> later;
-    for (auto& c : calls_) (c.dueAt <= now_ ? due : later).push_back(std::move(c));
+    for (auto& c : calls_)
+        (c.dueAt <= now_ ? due : later).push_back(std::move(c));
     calls_ = std::move(later);
     for (auto& c : due) {
         Component* owner = componentSlots().get(c.owner);
@@ -129,7 +135,8 @@ void Scheduler::runDue(const std::function<bool(const Component&)>& gone) {
     // Routines started during this pass wait for the next frame.
     std::vector<Task*> snapshot;
     snapshot.reserve(tasks_.size());
-    for (auto& t : tasks_) snapshot.push_back(t.get());
+    for (auto& t : tasks_)
+        snapshot.push_back(t.get());
     for (Task* t : snapshot) {
         // A routine may have stopped another: the stopped one stays in tasks_ marked dead until the sweep.
         if (t->dead) continue;

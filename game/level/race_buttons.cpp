@@ -17,7 +17,9 @@ void counterZero() {
 }
 } // namespace
 
-void gameplay_manger::time_scale_zero() { runtime().setTimeScale(0); }
+void gameplay_manger::time_scale_zero() {
+    runtime().setTimeScale(0);
+}
 
 void gameplay_manger::pause() {
     PrefsStore* prefs = store();
@@ -78,9 +80,15 @@ void adMoment(Runtime& rt) {
 }
 } // namespace
 
-void gameplay_manger::FailAds() { adMoment(runtime()); }
-void gameplay_manger::CompleteAds() { adMoment(runtime()); }
-void gameplay_manger::PauseAds() { adMoment(runtime()); }
+void gameplay_manger::FailAds() {
+    adMoment(runtime());
+}
+void gameplay_manger::CompleteAds() {
+    adMoment(runtime());
+}
+void gameplay_manger::PauseAds() {
+    adMoment(runtime());
+}
 
 Routine gameplay_manger::Start1() {
     co_await wait(1);

@@ -95,7 +95,9 @@ const ClassDesc& gameplay_manger::describe() {
     return d;
 }
 
-void gameplay_manger::awake() { temp = 6; }
+void gameplay_manger::awake() {
+    temp = 6;
+}
 
 void gameplay_manger::start() {
     setShown(game_pnl, true);

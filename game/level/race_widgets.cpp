@@ -41,8 +41,12 @@ void gameplay_manger::playRaceAudio() {
     setListenerVolume(prefs ? listenerVolume(*prefs, 0.5f) : 0.5f);
 }
 
-void gameplay_manger::setListenerVolume(float volume) { AudioListener::setVolume(runtime(), volume); }
+void gameplay_manger::setListenerVolume(float volume) {
+    AudioListener::setVolume(runtime(), volume);
+}
 
-GameObject& gameplay_manger::colliderObject(Collider& collider) { return collider.gameObject(); }
+GameObject& gameplay_manger::colliderObject(Collider& collider) {
+    return collider.gameObject();
+}
 
 } // namespace tg::game

@@ -4,9 +4,9 @@
 // countdown displays, stepped lens-flare brightness, two road patches that leapfrog ahead of the bike,
 // spinning props and a panel that removes itself. The player is the bike tagged "Mypalyer".
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 #include "engine/ui/ui_components.h"
-#include "engine/core/missing_refs.h"
 
 namespace tg::game {
 

@@ -5,10 +5,10 @@
 // 7 s). Every entry starts the panels and all three release routines afresh; only the entering vehicle's
 // own group is paused. Its lamp shows red while the group it paused last is held, green otherwise.
 #include "engine/core/class_desc.h"
+#include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 #include "engine/render/render_components.h"
 #include "game/track/ho_move.h"
-#include "engine/core/missing_refs.h"
 
 namespace tg::game {
 

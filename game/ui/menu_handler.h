@@ -8,8 +8,8 @@
 // Scene load (awake): touch control, "level" = 1 and "MusicStatus" / "SoundStatus" = "ON" when absent, the
 // button images and the music volume from the settings. Before the first frame (start): the top banners,
 // "level" raised to 2, `levels` now and again 0.1 s later, `lvl` = 0, the own audio source at the music
-// volume and the listener at 0.5 (each 0 while its switch is off), the screen kept awake. Each frame: a return from a level with isManu opens the level selection;
-// the back key walks back through the panels.
+// volume and the listener at 0.5 (each 0 while its switch is off), the screen kept awake. Each frame: a
+// return from a level with isManu opens the level selection; the back key walks back through the panels.
 #include "engine/audio/audio_components.h"
 #include "engine/core/class_desc.h"
 #include "engine/core/object.h"

@@ -89,7 +89,7 @@ Report ride(const std::string& scene, float dt, bool trace, float every) {
     o.dt = dt;
     Report r;
     r.scene = scene;
-    auto session = app::Session::open(o, {std::make_unique<NullRenderer>(), false});
+    auto session = app::Session::open(o, {std::make_unique<NullRenderer>(), false, std::nullopt});
     if (!session) {
         r.outcome = "no scene";
         return r;

@@ -118,7 +118,9 @@ TEST_F(HeardBike, ThePitchRisesWithTheRevsThroughAGearAndDropsAtTheUpShift) {
         const Heard& h = heard[i];
         SCOPED_TRACE("gear " + std::to_string(h.gear) + " at " + std::to_string(int(h.motorRPM)) + " rpm");
         EXPECT_NEAR(h.hz, kLayerHz * h.pitch, 6) << "the layers' tone times the engine's pitch";
-        if (i > 0 && i < 4) EXPECT_GT(h.hz, heard[i - 1].hz + 40);
+        if (i > 0 && i < 4) {
+            EXPECT_GT(h.hz, heard[i - 1].hz + 40);
+        }
     }
     EXPECT_LT(heard[4].hz, heard[3].hz - 30);
 }

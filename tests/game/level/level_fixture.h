@@ -121,7 +121,8 @@ struct LevelFixture : ::testing::Test {
     }
 
     void frames(int n, float dt = 1.0f / 60) {
-        for (int i = 0; i < n; ++i) rt->frame(dt);
+        for (int i = 0; i < n; ++i)
+            rt->frame(dt);
     }
     // Full-screen ads started so far: every ad moment of the level starts one while the video is ready.
     int adMoments() { return adsService->standInVideo()->shows(); }
