@@ -3,6 +3,7 @@
 #include "engine/platform/screenshot.h"
 #include "engine/platform/window_sdl.h"
 #include "engine/render/render_gl.h"
+#include "tests/gl/test_window.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -50,13 +51,7 @@ class GlRender : public ::testing::TestWithParam<GlApi> {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; these tests run under xvfb-run";
-        WindowSettings settings;
-        settings.width = 320;
-        settings.height = 240;
-        settings.vsync = false;
-        settings.resizable = false;
-        settings.api = GetParam();
-        window = SdlWindow::open(settings);
+        window = SdlWindow::open(tg::testing::pictureWindow(GetParam()));
         ASSERT_TRUE(window) << "no window for this OpenGL";
         renderer = GlRenderer::create(GetParam());
         ASSERT_TRUE(renderer);

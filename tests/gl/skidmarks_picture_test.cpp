@@ -21,6 +21,7 @@
 #include "game/bike/bike_classes.h"
 #include "game/bike/bike_control.h"
 #include "game/bike/skidmarks.h"
+#include "tests/gl/test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,7 @@ class SkidmarksPicture : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; these tests run under xvfb-run";
-        WindowSettings settings;
-        settings.width = 320;
-        settings.height = 240;
-        settings.vsync = false;
-        settings.resizable = false;
-        window = SdlWindow::open(settings);
+        window = SdlWindow::open(tg::testing::pictureWindow());
         ASSERT_TRUE(window) << "no window for OpenGL 3.3";
         registerPhysicsClasses();
         registerAudioClasses();
