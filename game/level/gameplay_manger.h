@@ -200,8 +200,6 @@ private:
     int lastShown_ = -1; // the balance shown last frame, for the tick
 };
 
-// "0:41.27": minutes, seconds and hundredths.
-std::string formatRaceTime(float seconds);
 // "1st", "2nd", "3rd", "4th" … "11th", "12th", "13th", "21st".
 std::string ordinal(int n);
 // The failure panel's line for a reason ("Time ran out").

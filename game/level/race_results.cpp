@@ -11,12 +11,6 @@
 
 namespace tg::game {
 
-std::string formatRaceTime(float seconds) {
-    // Rounded once to hundredths, so 59.999 reads 1:00.00 and never 0:60.00.
-    const long hundredths = std::lround(std::max(0.0f, seconds) * 100.0f);
-    return fmt::format("{}:{:02}.{:02}", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-}
-
 std::string ordinal(int n) {
     const int lastTwo = n % 100;
     const char* suffix = "th";

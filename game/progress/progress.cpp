@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace tg::game::keys {
 
@@ -100,6 +101,12 @@ bool keepBestTime(PrefsStore& store, int level, float seconds) {
     if (stored.unusable || (stored.seconds && *stored.seconds <= seconds)) return false;
     store.setFloat(keys::bestTimeKey(level), seconds);
     return true;
+}
+
+std::string formatRaceTime(float seconds) {
+    // Rounded once to hundredths, so 59.999 reads 1:00.00 and never 0:60.00.
+    const long hundredths = std::lround(std::max(0.0f, seconds) * 100.0f);
+    return fmt::format("{}:{:02}.{:02}", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
 }
 
 float musicVolume(const PrefsStore& store) {

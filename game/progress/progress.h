@@ -54,6 +54,8 @@ std::optional<float> bestTime(const PrefsStore& store, int level);
 // Keeps seconds as the level's best time when it beats the one stored or none is stored; whether it did.
 // A stored value that is not a time is never written over.
 bool keepBestTime(PrefsStore& store, int level, float seconds);
+// A race time as the player reads it, "0:41.27": minutes, seconds and hundredths.
+std::string formatRaceTime(float seconds);
 
 // What the player's sound settings leave audible. The two switches win over every volume a scene sets:
 // a switch that is "OFF" stays silent from a scene's first frame to its last.

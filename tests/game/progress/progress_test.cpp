@@ -88,3 +88,13 @@ TEST(BestTime, AStoredValueOfAnotherTypeIsReadAsItsNumberOrLeftAsItIs) {
             EXPECT_EQ(store.value("BestTime3"), std::optional<PrefValue>(30.0f)) << c.what;
     }
 }
+
+TEST(BestTime, ReadsAsMinutesSecondsAndHundredths) {
+    const std::pair<float, const char*> cases[] = {{32.9f, "0:32.90"},
+                                                   {71.25f, "1:11.25"},
+                                                   {59.999f, "1:00.00"},
+                                                   {0, "0:00.00"},
+                                                   {605.004f, "10:05.00"}};
+    for (auto [seconds, shown] : cases)
+        EXPECT_EQ(formatRaceTime(seconds), shown) << seconds;
+}
