@@ -188,16 +188,14 @@ public:
     Ref<Text> bestTime;
     ObjectRef newBest; // shown only when this ride set the best time
     Ref<Text> failReason;
-    Ref<AudioSource> countSound; // ticks while the balance counts up
-    float countSeconds = 1.5f;   // real seconds the balance takes to count up (time nearly stops behind)
+    float countSeconds = 1.5f; // real seconds the balance takes to count up (time nearly stops behind)
 
     void onEnable() override;
     void update() override;
     static const ClassDesc& describe();
 
 private:
-    float counted_ = 0;  // real seconds since the panel showed
-    int lastShown_ = -1; // the balance shown last frame, for the tick
+    float counted_ = 0; // real seconds since the panel showed
 };
 
 // "1st", "2nd", "3rd", "4th" … "11th", "12th", "13th", "21st".

@@ -85,7 +85,6 @@ const ClassDesc& RaceResults::describe() {
                                    .field("bestTime", &R::bestTime)
                                    .field("newBest", &R::newBest)
                                    .field("failReason", &R::failReason)
-                                   .field("countSound", &R::countSound)
                                    .field("countSeconds", &R::countSeconds)
                                    .build();
     return d;
@@ -93,7 +92,6 @@ const ClassDesc& RaceResults::describe() {
 
 void RaceResults::onEnable() {
     counted_ = 0;
-    lastShown_ = -1;
 }
 
 namespace {
@@ -123,9 +121,6 @@ void RaceResults::update() {
     const int shown =
         ride.balance - ride.coinsEarned + static_cast<int>(std::lround(ride.coinsEarned * part));
     show(balance, std::to_string(shown));
-    if (shown != lastShown_ && lastShown_ >= 0 && part < 1.0f)
-        if (AudioSource* tick = countSound.get(); tick && !tick->isPlaying()) tick->Play();
-    lastShown_ = shown;
 }
 
 } // namespace tg::game
