@@ -32,6 +32,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.finishCrossed, "finishCrossed");
     check(h.menuControlChoice, "menuControlChoice");
     check(h.roadPoseNear, "roadPoseNear");
+    check(h.soundVolume, "soundVolume");
     check(h.takeReturnToLevelSelection, "takeReturnToLevelSelection");
     check(h.showMenuBanners, "showMenuBanners");
     check(h.showSplashInterstitial, "showSplashInterstitial");
