@@ -24,6 +24,15 @@ const ClassDesc& Positioning::describe() {
     return d;
 }
 
+std::string Positioning::placeText(int place, int racers) {
+    const int tens = place % 100 / 10, units = place % 10;
+    const char* suffix = tens == 1 || units == 0 || units > 3 ? "th"
+                         : units == 1                         ? "st"
+                         : units == 2                         ? "nd"
+                                                              : "rd";
+    return fmt::format("{}{} / {}", place, suffix, racers);
+}
+
 void Positioning::start() {
     instance = this;
     MaxPosition = 1;
@@ -73,7 +82,7 @@ void Positioning::update() {
 
     if (Text* text = positionText.get())
         // The place is counted from the scene's starting value, which may lie past the last rider.
-        text->text = fmt::format("{}/{}", std::min(position, totalOpponents + 1), totalOpponents + 1);
+        text->text = placeText(std::min(position, totalOpponents + 1), totalOpponents + 1);
     else
         missing_.report(*this, positionText);
 }
