@@ -1,5 +1,6 @@
 #include "game/track/positioning.h"
 
+#include "engine/core/text.h"
 #include "game/track/opponent_script.h"
 #include "game/track/player_script.h"
 
@@ -25,12 +26,7 @@ const ClassDesc& Positioning::describe() {
 }
 
 std::string Positioning::placeText(int place, int racers) {
-    const int tens = place % 100 / 10, units = place % 10;
-    const char* suffix = tens == 1 || units == 0 || units > 3 ? "th"
-                         : units == 1                         ? "st"
-                         : units == 2                         ? "nd"
-                                                              : "rd";
-    return fmt::format("{}{} / {}", place, suffix, racers);
+    return fmt::format("{} / {}", ordinal(place), racers);
 }
 
 void Positioning::start() {
