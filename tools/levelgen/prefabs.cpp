@@ -3,6 +3,7 @@
 #include "tools/levelgen/prefabs.h"
 
 #include "tools/levelgen/parts.h"
+#include "tools/levelgen/rider_models.h"
 
 namespace tg::levelgen {
 
@@ -203,13 +204,8 @@ J opponentRider() {
 }
 
 J riderModel(const std::string& colourName, const Color& colour) {
-    J o = object("Rider");
-    addChild(o, shape("Frame", "box", {0, 0.72f, 0}, {0.35f, 0.45f, 1.5f}, colour));
-    addChild(o, wheel("Front wheel", {0, 0.31f, 0.68f}, 0.62f, 0.14f));
-    addChild(o, wheel("Rear wheel", {0, 0.31f, -0.68f}, 0.62f, 0.16f));
-    addChild(o, shape("Body", "capsule", {0, 1.25f, -0.12f}, {0.45f, 0.42f, 0.45f}, colour, {25, 0, 0}));
-    addChild(o, shape("Helmet", "sphere", {0, 1.72f, 0.12f}, {0.34f, 0.34f, 0.34f}, kWhite));
-    return prefab("rider_" + colourName, o);
+    static const J bike = readContentPrefab("bike_1"), rider = readContentPrefab("rider");
+    return prefab("rider_" + colourName, paintedRiderModel(bike, rider, colour));
 }
 
 J railTrack() {
