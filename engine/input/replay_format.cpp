@@ -231,6 +231,9 @@ std::optional<std::vector<TimedEvent>> parseReplay(std::string_view text, std::s
         const auto time = parseNumber<double>(timeText);
         if (!time || *time < 0)
             return error(fmt::format("time '{}' is not a number of seconds >= 0", timeText));
+        if (*time > kMaxReplayTime)
+            return error(fmt::format("time '{}' is past the last time a replay holds ({} s)", timeText,
+                                     kMaxReplayTime));
         if (*time < previous)
             return error(fmt::format("time {} is before the time {} of an earlier line", timeText, previous));
         LineResult result = parseEvent(c, fingersDown);
@@ -288,7 +291,8 @@ std::string formatEvent(const InputEvent& event) {
 
 std::string formatTime(double seconds) {
     if (!(seconds > 0)) return "0";
-    auto micro = static_cast<std::int64_t>(std::floor(seconds * 1e6));
+    // Past the last time a replay holds the microseconds would not fit the count.
+    auto micro = static_cast<std::int64_t>(std::floor(std::min(seconds, kMaxReplayTime) * 1e6));
     // The written time must never read back later than the frame it came from.
     if (static_cast<double>(micro) / 1e6 > seconds) --micro;
     std::string out = fmt::format("{}.{:06}", micro / 1000000, micro % 1000000);

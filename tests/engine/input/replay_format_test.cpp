@@ -62,6 +62,9 @@ const BadLine kBadLines[] = {
     {"-1 key down space", "error: bad.replay:1: time '-1' is not a number of seconds >= 0"},
     {"nan key down space", "error: bad.replay:1: time 'nan' is not a number of seconds >= 0"},
     {"1.5s key down space", "error: bad.replay:1: time '1.5s' is not a number of seconds >= 0"},
+    // Its microseconds would not fit the writer's count.
+    {"1e30 key down space",
+     "error: bad.replay:1: time '1e30' is past the last time a replay holds (1000000000 s)"},
     {"2 key down space\n1 key up space",
      "error: bad.replay:2: time 1 is before the time 2 of an earlier line"},
     {"1", "error: bad.replay:1: an event must follow the time"},
@@ -152,6 +155,7 @@ TEST(ReplayWriter, TimesRoundDownToTheMicrosecond) {
     EXPECT_EQ(formatTime(1.0 / 60), "0.016666");
     EXPECT_EQ(formatTime(0.3), "0.3");
     EXPECT_EQ(formatTime(123.4567899), "123.456789");
+    EXPECT_EQ(formatTime(1e30), "1000000000"); // stops at the last time a replay holds
     for (int frame = 1; frame < 100000; frame += 7) {
         const double t = frame / 60.0;
         const double back = std::stod(formatTime(t));
