@@ -5,6 +5,7 @@
 #include "game/ads/ad_panels.h"
 #include "game/ads/ads_manager.h"
 #include "game/audio/audio_classes.h"
+#include "game/audio/sound_manager.h"
 #include "game/autopilot/autopilot.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_classes.h"
@@ -36,6 +37,11 @@ namespace {
 void wireLevelHooks(GameHooks& h) {
     h.racePosition = [](GameObject& racemanager) -> std::optional<int> {
         if (auto* positioning = racemanager.getComponent<Positioning>()) return positioning->position;
+        return std::nullopt;
+    };
+    h.racerCount = [](GameObject& racemanager) -> std::optional<int> {
+        if (auto* positioning = racemanager.getComponent<Positioning>())
+            return positioning->totalOpponents + 1;
         return std::nullopt;
     };
     h.knockoutCounterZero = [] { knockout::counter_zero(); };
@@ -78,11 +84,15 @@ void wireTrackHooks(GameHooks& h) {
     h.failLevelAtOnce = [] {
         gameplay_manger* controller = gameplay_manger::instance.get();
         if (!controller) return false;
+        controller->noteFailReason(FailReason::Crash);
         if (GameObject* panel = controller->fail_pnl.get()) panel->setActive(true);
         gameplay_manger::isFailed = true;
         if (GameObject* hud = controller->game_pnl.get()) hud->setActive(false);
         controller->runtime().setTimeScale(0);
         return true;
+    };
+    h.noteFailReason = [](FailReason why) {
+        if (gameplay_manger* controller = gameplay_manger::instance.get()) controller->noteFailReason(why);
     };
     h.finishCrossed = [] { return gameplay_manger::isFinish; };
 }
@@ -104,6 +114,7 @@ RoadSpline* levelRoad(Runtime& rt) {
 
 void wireBikeHooks(GameHooks& h) {
     h.menuControlChoice = [] { return Menu_Handler::chk; };
+    h.soundVolume = [] { return SoundManager::soundValue; };
     h.roadPoseNear = [](Runtime& rt, const Vec3& near) -> std::optional<RoadPose> {
         const RoadSpline* road = levelRoad(rt);
         if (!road) return std::nullopt;
@@ -170,6 +181,7 @@ void registerGameClasses() {
     registerRaceClasses();
     registerRoadClasses();
     r.add(gameplay_manger::describe());
+    r.add(RaceResults::describe());
     r.add(CheckpointController::describe());
     registerCameraClasses();
     r.add(AdsManager::describe());
