@@ -292,9 +292,12 @@ std::string formatEvent(const InputEvent& event) {
 std::string formatTime(double seconds) {
     if (!(seconds > 0)) return "0";
     // Past the last time a replay holds the microseconds would not fit the count.
-    auto micro = static_cast<std::int64_t>(std::floor(std::min(seconds, kMaxReplayTime) * 1e6));
-    // The written time must never read back later than the frame it came from.
+    seconds = std::min(seconds, kMaxReplayTime);
+    auto micro = static_cast<std::int64_t>(std::floor(seconds * 1e6));
+    // The written time must never read back later than the frame it came from, and a time read from a file
+    // writes back as it stood (seconds * 1e6 can land just under a whole microsecond).
     if (static_cast<double>(micro) / 1e6 > seconds) --micro;
+    if (static_cast<double>(micro + 1) / 1e6 <= seconds) ++micro;
     std::string out = fmt::format("{}.{:06}", micro / 1000000, micro % 1000000);
     while (out.back() == '0')
         out.pop_back();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,8 +45,10 @@ struct CheckedCopy : ::testing::Test {
 
     void SetUp() override {
         tg::log::setStderr(false);
+        // The process id too: other checkouts on the machine run the same tests at the same time.
         root = fs::temp_directory_path() /
-               ("tg-check-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("tg-check-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         fs::copy(kFixture / "prefabs", root / "prefabs");
@@ -206,7 +209,7 @@ void stripTagged(Json& objects, const std::string& tag) {
 TEST(ContentCheck, AShippedLevelLosingItsOwnFeatureIsReported) {
     tg::log::setStderr(false);
     const fs::path content = fs::path(TWISTGRIP_CONTENT_DIR);
-    const fs::path root = fs::temp_directory_path() / "tg-check-own-features";
+    const fs::path root = fs::temp_directory_path() / ("tg-check-own-features-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "scenes");
     fs::copy(content / "prefabs", root / "prefabs");

@@ -1,8 +1,10 @@
 #include "engine/core/log.h"
 #include "engine/input/replay.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -155,7 +157,16 @@ TEST(ReplayWriter, TimesRoundDownToTheMicrosecond) {
     EXPECT_EQ(formatTime(1.0 / 60), "0.016666");
     EXPECT_EQ(formatTime(0.3), "0.3");
     EXPECT_EQ(formatTime(123.4567899), "123.456789");
-    EXPECT_EQ(formatTime(1e30), "1000000000"); // stops at the last time a replay holds
+    EXPECT_EQ(formatTime(1e30), "1000000000");   // stops at the last time a replay holds
+    EXPECT_EQ(formatTime(0.001017), "0.001017"); // 0.001017 * 1e6 is just under 1017
+    // A time read from a file writes back as it stood.
+    for (std::int64_t micro = 0; micro < 3'000'000; micro += 7) {
+        std::string text = fmt::format("{}.{:06}", micro / 1000000, micro % 1000000);
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.') text.pop_back();
+        ASSERT_EQ(formatTime(std::stod(text)), text);
+    }
     for (int frame = 1; frame < 100000; frame += 7) {
         const double t = frame / 60.0;
         const double back = std::stod(formatTime(t));
