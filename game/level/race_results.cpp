@@ -68,7 +68,7 @@ void gameplay_manger::recordWin(std::optional<int> place) {
     if (!prefs) return;
     ride_.balance = prefs->getInt(keys::kCoins);
     if (int level = keys::levelNumberOfScene(runtime().sceneName())) {
-        ride_.newBest = keepBestTime(*prefs, level, ride_.seconds);
+        ride_.newBest = !ride_.revived && keepBestTime(*prefs, level, ride_.seconds);
         ride_.best = bestTime(*prefs, level);
     }
 }

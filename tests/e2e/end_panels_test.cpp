@@ -1,5 +1,5 @@
 // The end panels of a shipped level say what the ride came to: the autopilot's win of level 1 with its
-// time, place and coins, and a race lost to the clock.
+// time, place and coins, then marked on the level selection; and a race lost to the clock.
 #include "tests/e2e/game_run.h"
 
 #include "engine/prefs/prefs_service.h"
@@ -54,6 +54,16 @@ TEST_F(EndPanels, AWonRideShowsItsTimePlaceCoinsAndTheNewBest) {
     EXPECT_EQ(said(panel + "Best time"), said(panel + "Time"));
     EXPECT_TRUE(rt().findPath(panel + "New best")->showing());
     EXPECT_NEAR(store().getFloat("BestTime1", 0), time, 0.01f);
+
+    // Next: the menu's level selection marks level 1 done, with the time the panel showed.
+    const std::string shownTime = said(panel + "Time");
+    press("Canvas/complete_pnl/Next");
+    ASSERT_TRUE(runUntil([&] { return rt().sceneName() == "Menu"; }, 2));
+    runFor(0.5);
+    EXPECT_TRUE(rt().findPath("Canvas/LevelSelection")->showing());
+    EXPECT_TRUE(rt().findPath("Canvas/LevelSelection/Level 1/Done")->showing());
+    EXPECT_FALSE(rt().findPath("Canvas/LevelSelection/Level 2/Done")->showing());
+    EXPECT_EQ(said("Canvas/LevelSelection/Level 1/Best"), shownTime);
 }
 
 TEST_F(EndPanels, ARaceLostToTheClockSaysSo) {

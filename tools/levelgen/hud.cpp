@@ -110,8 +110,8 @@ J failPanel(const HudOptions& o) {
 J completePanel(const HudOptions& o) {
     J complete = widget("complete_pnl", {fill(), image("", "#00000099")});
     complete["active"] = false;
-    addChild(complete, widget("Title", {centred(0, 222, 760, 76), text("Race won!", 60)}));
-    J card = widget("Results", {centred(0, 64, 520, 224), image("rounded", "#101830d8")});
+    addChild(complete, widget("Title", {centred(0, 232, 760, 76), text("Race won!", 60)}));
+    J card = widget("Results", {centred(0, 74, 520, 224), image("rounded", "#101830d8")});
     const char* rows[][2] = {{"Time", "Time"},
                              {"Place", "Place"},
                              {"Coins earned", "Coins"},
@@ -133,7 +133,7 @@ J completePanel(const HudOptions& o) {
         float x;
     } buttons[] = {{"Next", "next", -230}, {"Restart", "restart", 0}, {"Menu", "menu", 230}};
     for (const auto& b : buttons) {
-        J button = widget(b.name, {centred(b.x, -104, 210, 66), image("rounded", "#2a6fd0"),
+        J button = widget(b.name, {centred(b.x, -94, 210, 66), image("rounded", "#2a6fd0"),
                                    clickButton(J::array({binding(o.bike, b.op)}))});
         addChild(button, label(b.name, 32));
         addChild(complete, button);
