@@ -76,7 +76,8 @@ void RenderService::remove(LensFlareSource& f) {
 }
 
 void RenderService::releaseMesh(MeshId id) {
-    keepFrame();
+    // The renderer is handed the owed frame while the mesh is still there to be counted.
+    if (frameStale_ && afterRenderPoint_) draw();
     renderer_->destroyMesh(id);
 }
 
@@ -224,7 +225,8 @@ void RenderService::appendAds(RenderFrame& frame) {
 }
 
 void RenderService::draw() {
-    buildWorld(frame_);
+    if (!worldKept_) buildWorld(frame_);
+    worldKept_ = false;
     if (ui_) ui_->collect(frame_);
     appendAds(frame_);
     renderer_->render(frame_);
@@ -237,6 +239,7 @@ void RenderService::render(Runtime& runtime) {
         p->simulate(dt);
     drawn_ = true;
     afterRenderPoint_ = true;
+    worldKept_ = false;
     if (drawsOnDemand_ && !capture_.pending()) {
         // Meshes still go to the renderer as they change, so its handles and sizes stay as they would be.
         for (MeshRenderer* m : meshes_)
@@ -250,8 +253,12 @@ void RenderService::render(Runtime& runtime) {
 
 void RenderService::keepFrame() {
     // Something drawn at the last render point is going (destroyed at the end of that frame, or hidden
-    // between frames) while that frame can still be read: collect it while it is all there.
-    if (frameStale_ && afterRenderPoint_) draw();
+    // between frames) while that frame can still be read: collect the world while it is all there. The UI
+    // and the renderer wait until the frame is looked at, which a headless run mostly never does.
+    if (frameStale_ && afterRenderPoint_ && !worldKept_) {
+        buildWorld(frame_);
+        worldKept_ = true;
+    }
 }
 
 void RenderService::beginFrame(Runtime&, float) {

@@ -105,6 +105,7 @@ private:
     bool drawsOnDemand_ = false;
     bool frameStale_ = false;       // a render point has passed since frame_ was collected
     bool afterRenderPoint_ = false; // between a render point and the next frame's start
+    bool worldKept_ = false;        // frame_ holds that render point's world, its UI not yet collected
     std::map<std::string, TextureId, std::less<>> textures_;
     // Live components, in the order they were enabled.
     std::vector<Camera*> cameras_;

@@ -64,6 +64,7 @@ const ClassDesc& BikeCamera::describe() {
                                    .field("PLValue", &BikeCamera::PLValue)
                                    .field("developmentKeys", &BikeCamera::developmentKeys)
                                    .field("PoliceButton", &BikeCamera::PoliceButton)
+                                   .field("ViewText", &BikeCamera::ViewText)
                                    .op("BikeAccelForward", &BikeCamera::BikeAccelForward)
                                    .op("BikeAccelBack", &BikeCamera::BikeAccelBack)
                                    .op("BikeSteer", &BikeCamera::BikeSteer)
@@ -131,6 +132,7 @@ void BikeCamera::update() {
     if (restTime != 0) restTime = moveTowards(restTime, 0, dt);
     ShowBikeUI();
     if (in && in->getKeyDown("c")) CameraSwitch();
+    if (Text* label = ViewText.get()) label->text = nextViewName();
     place(*followed, dt);
 }
 
@@ -259,6 +261,13 @@ void BikeCamera::PoliceLightSwitch() {
 void BikeCamera::CameraSwitch() {
     ++Switch;
     if (Switch > static_cast<int>(cameraSwitchView.size())) Switch = 0;
+}
+
+std::string BikeCamera::nextViewName() const {
+    const size_t next = static_cast<size_t>(Switch);
+    if (next >= cameraSwitchView.size()) return "Chase";
+    const GameObject* view = cameraSwitchView[next].get();
+    return view ? view->name() : "Chase";
 }
 
 void BikeCamera::BikeAccelForward(float amount) {

@@ -2,11 +2,11 @@
 // with a line naming the file, object, component and field.
 #include "engine/core/class_desc.h"
 #include "engine/core/log.h"
+#include "tests/scratch_dir.h"
 #include "tools/content_check/content_check.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,10 +45,8 @@ struct CheckedCopy : ::testing::Test {
 
     void SetUp() override {
         tg::log::setStderr(false);
-        // The process id too: other checkouts on the machine run the same tests at the same time.
         root = fs::temp_directory_path() /
-               ("tg-check-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                "-" + std::to_string(::getpid()));
+               ("tg-check-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         fs::copy(kFixture / "prefabs", root / "prefabs");
@@ -209,8 +207,8 @@ void stripTagged(Json& objects, const std::string& tag) {
 TEST(ContentCheck, AShippedLevelLosingItsOwnFeatureIsReported) {
     tg::log::setStderr(false);
     const fs::path content = fs::path(TWISTGRIP_CONTENT_DIR);
-    const fs::path root = fs::temp_directory_path() / ("tg-check-own-features-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const tg::scratch::ScratchDir scratch("tg-check-own-features");
+    const fs::path root = scratch.path();
     fs::create_directories(root / "scenes");
     fs::copy(content / "prefabs", root / "prefabs");
     CheckOptions options;

@@ -2,6 +2,8 @@
 // lock-out, the views, the crash look-at, the forwarding operations; BikeSwitch and the level seams.
 #include "bike_rig.h"
 
+#include "engine/render/mesh_data.h"
+#include "engine/render/render_components.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_controls.h"
 #include "game/bike/bike_animation.h"
@@ -9,6 +11,8 @@
 #include "game/hooks.h"
 #include "game/progress/progress.h"
 
+#include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace tg;
@@ -191,12 +195,19 @@ TEST_F(BikeCameraRig, AfterACrashItLooksAtTheRiderFromWhereItStands) {
 
 TEST_F(BikeCameraRig, ViewsCycleThroughTheBikesViewpointsAndBackToTheChase) {
     camera();
+    Text& label = rt->createObject("View label").addComponent<Text>();
+    cam->ViewText = &label;
     ASSERT_EQ(cam->cameraSwitchView.size(), 3u);
+    steps(1);
+    EXPECT_EQ(label.text, "Side") << "the button names the view its press brings";
+    const char* next[] = {"Front", "Rider", "Chase", "Side", "Front"};
+    int i = 0;
     for (int expected : {1, 2, 3, 0, 1}) {
         cam->CameraSwitch();
         EXPECT_EQ(cam->Switch, expected);
+        steps(1);
+        EXPECT_EQ(label.text, next[i++]);
     }
-    steps(1);
     EXPECT_NEAR(glm::length(cam->gameObject().position() - cam->cameraSwitchView[0]->position()), 0, 1e-4f);
     key("c", true);
     steps(1);
@@ -207,6 +218,41 @@ TEST_F(BikeCameraRig, ViewsCycleThroughTheBikesViewpointsAndBackToTheChase) {
     key("c", true);
     steps(1);
     EXPECT_EQ(cam->Switch, 2);
+}
+
+// Every fixed view of every bike looks along the road ahead, from a place no part of the bike or its rider
+// comes within the camera's near clip of (inside the helmet, the picture is the helmet's inside).
+TEST_F(BikeCameraRig, EveryFixedViewLooksAheadFromOutsideTheBikeAndRider) {
+    constexpr float kNearClip = 0.3f;
+    for (BikeControl* b : bikes) {
+        GameObject& bikeObject = b->gameObject();
+        ASSERT_EQ(b->bikeSetting.cameraSwitchView.size(), 3u);
+        for (const ObjectRef& ref : b->bikeSetting.cameraSwitchView) {
+            const GameObject* view = ref.get();
+            ASSERT_NE(view, nullptr);
+            SCOPED_TRACE(bikeObject.name() + " " + view->name());
+            EXPECT_GT(glm::dot(view->forward(), bikeObject.forward()), std::cos(20 * kDeg2Rad))
+                << "looks along the bike's way";
+            std::function<void(GameObject&)> visit = [&](GameObject& o) {
+                if (auto* mesh = o.getComponent<MeshRenderer>(); mesh && o.showing()) {
+                    // The part's box in its own frame, grown by the near clip.
+                    Bounds box{Vec3(-0.5f), Vec3(0.5f)};
+                    if (mesh->hasRuntimeMesh())
+                        box = computeBounds(mesh->meshData());
+                    else if (mesh->mesh == MeshShape::Cylinder || mesh->mesh == MeshShape::Capsule)
+                        box = {{-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}};
+                    const Vec3 local = Vec3(o.worldToLocal() * Vec4(view->position(), 1));
+                    const Vec3 grow = kNearClip / glm::max(glm::abs(o.lossyScale()), Vec3(1e-3f));
+                    const bool inside = glm::all(glm::greaterThan(local, box.min - grow)) &&
+                                        glm::all(glm::lessThan(local, box.max + grow));
+                    EXPECT_FALSE(inside) << "too near " << o.path();
+                }
+                for (const auto& child : o.children())
+                    visit(*child);
+            };
+            visit(bikeObject);
+        }
+    }
 }
 
 // The rig's road as the hook gives it: along +z on x = 0, 6 m of lanes each side of the centre.
