@@ -103,7 +103,8 @@ void BikeCamera::start() {
     myRigidbody = followed->getComponent<RigidBody>();
     if (BikeControl* bike = bikeScript.get()) {
         cameraSwitchView = bike->bikeSetting.cameraSwitchView;
-        if (choice >= 1 && choice <= 3) BikerMan = bike->bikeSetting.bikerMan;
+        // A scene that leaves the rider empty (a level run straight from --scene) looks at its bike's own.
+        if ((choice >= 1 && choice <= 3) || !BikerMan.get()) BikerMan = bike->bikeSetting.bikerMan;
     } else {
         missing(target, "a bike with a BikeControl");
     }

@@ -39,8 +39,9 @@ struct BikeCameraRig : BikeRig {
         reference = &rt->createObject("TrackForward");
         steps(10);
     }
-    // The camera, its start run with the saved "Bike" choice (none: the key is absent).
-    BikeCamera& camera(std::optional<int> choice = std::nullopt) {
+    // The camera, its start run with the saved "Bike" choice (none: the key is absent) and the rider the
+    // editor set (none: left empty, as the level scenes leave it).
+    BikeCamera& camera(std::optional<int> choice = std::nullopt, bool editorSetsRider = true) {
         if (choice) prefs->setInt(keys::kBike, *choice);
         prefs->setInt(keys::kUBike1, 1); // both bought: a bike not bought is never ridden (see OwnedBikes)
         prefs->setInt(keys::kUBike2, 1);
@@ -51,7 +52,7 @@ struct BikeCameraRig : BikeRig {
         cam->Bike2 = &bikes[1]->gameObject();
         cam->Bike3 = &bikes[2]->gameObject();
         cam->target = &bikes[1]->gameObject(); // the editor's choice
-        cam->BikerMan = editorRider;
+        if (editorSetsRider) cam->BikerMan = editorRider;
         cam->TargetRef = reference;
         GameObject& hud = rt->createObject("HUD");
         speedText = &rt->createObject("Speed", &hud).addComponent<Text>();
@@ -69,13 +70,14 @@ struct ChoiceCase {
     std::optional<int> saved;
     int bike;           // index of the bike followed
     bool riderFromBike; // BikerMan taken from that bike's bikerMan
+    bool editorSetsRider = true;
 };
 
 class CameraChoice : public BikeCameraRig, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(CameraChoice, FollowsTheSavedBike) {
     const ChoiceCase& c = GetParam();
-    BikeCamera& camera = this->camera(c.saved);
+    BikeCamera& camera = this->camera(c.saved, c.editorSetsRider);
     EXPECT_EQ(BikeCamera::instance.get(), &camera);
     BikeControl& bike = *bikes[c.bike];
     EXPECT_EQ(camera.target.get(), &bike.gameObject());
@@ -88,7 +90,10 @@ TEST_P(CameraChoice, FollowsTheSavedBike) {
 INSTANTIATE_TEST_SUITE_P(Bike, CameraChoice,
                          ::testing::Values(ChoiceCase{std::nullopt, 1, false}, ChoiceCase{0, 1, false},
                                            ChoiceCase{1, 0, true}, ChoiceCase{2, 1, true},
-                                           ChoiceCase{3, 2, true}, ChoiceCase{7, 1, false}));
+                                           ChoiceCase{3, 2, true}, ChoiceCase{7, 1, false},
+                                           // With no rider set in the editor the followed bike's is taken.
+                                           ChoiceCase{std::nullopt, 1, true, false},
+                                           ChoiceCase{7, 1, true, false}));
 
 struct GearTextCase {
     bool automatic, neutral;
