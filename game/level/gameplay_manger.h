@@ -200,8 +200,6 @@ private:
     float counted_ = 0; // real seconds since the panel showed
 };
 
-// "1st", "2nd", "3rd", "4th" … "11th", "12th", "13th", "21st".
-std::string ordinal(int n);
 // The failure panel's line for a reason ("Time ran out").
 std::string failReasonText(FailReason why, int place);
 
