@@ -54,9 +54,18 @@ void RenderService::remove(Camera& c) {
     keepFrame();
     drop(cameras_, c);
 }
+void RenderService::add(MeshRenderer& m) {
+    if (leavingMeshes_.count(&m)) compactMeshes(); // the same one back, or a new one where it was
+    meshes_.push_back(&m);
+}
 void RenderService::remove(MeshRenderer& m) {
     keepFrame();
-    drop(meshes_, m);
+    leavingMeshes_.insert(&m);
+}
+void RenderService::compactMeshes() {
+    if (leavingMeshes_.empty()) return;
+    std::erase_if(meshes_, [&](const MeshRenderer* m) { return leavingMeshes_.count(m) > 0; });
+    leavingMeshes_.clear();
 }
 void RenderService::remove(Light& l) {
     keepFrame();
@@ -156,6 +165,7 @@ void RenderService::buildWorld(RenderFrame& frame) {
 
     // Most meshes are built-in shapes: ask the renderer for each shape once a frame, not once a mesh.
     std::optional<MeshId> shapes[static_cast<size_t>(MeshShape::Quad) + 1];
+    compactMeshes();
     for (MeshRenderer* m : meshes_) {
         MeshId id;
         if (m->runtime_) {
@@ -242,6 +252,7 @@ void RenderService::render(Runtime& runtime) {
     worldKept_ = false;
     if (drawsOnDemand_ && !capture_.pending()) {
         // Meshes still go to the renderer as they change, so its handles and sizes stay as they would be.
+        compactMeshes();
         for (MeshRenderer* m : meshes_)
             if (m->runtime_ && m->dirty_) meshFor(*m);
         frameStale_ = true;
