@@ -191,6 +191,8 @@ void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
         const Mesh& mesh = *s.meshes.get(d.mesh);
         float distance = glm::distance(Vec3(s.spheres[i]), camera.position);
         uint64_t batch = colourBatch(s, d, mesh);
+        // Wholly outside the shadow's reach, a receiver needs no compare at all: the variant without it.
+        if (!s.shadowsOn || !sphereInside(s.shadowViewPlanes, s.spheres[i])) batch &= ~uint64_t{shaders::kReceiveShadows};
         if (d.material.transparent) {
             uint32_t bits;
             std::memcpy(&bits, &distance, sizeof bits); // positive floats sort like their bits
@@ -342,8 +344,10 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
         const MeshDraw& first = frame.meshes[list[run.begin].draw];
         if (material) {
             const Texture* t = s.textures.get(first.material.texture);
+            // The receiving bit as gathering left it (off beyond the shadow's reach).
             uint32_t flags = materialFlags(first.material, t != nullptr);
-            if (!s.shadowsOn) flags &= ~static_cast<uint32_t>(shaders::kReceiveShadows);
+            if (!(list[run.begin].batch & shaders::kReceiveShadows))
+                flags &= ~static_cast<uint32_t>(shaders::kReceiveShadows);
             // Batched vertices are in the world and carry their colour.
             if (run.batched) flags |= shaders::kVertexColors | shaders::kWorldSpace;
             if (flags != lastFlags) {

@@ -103,6 +103,7 @@ struct Program {
 struct MeshUniforms {
     Mat4 viewProj{1}, shadowMatrix{1};
     float shadowNormalOffset = 0, shadowStrength = 0;
+    Vec2 shadowTexel{0};
     Vec3 cameraPosition{0}, ambient{0}, sunDirection{0, 1, 0}, sunColor{0};
     Vec3 fogColor{0};
     Vec2 fogRange{0, 1};
@@ -187,6 +188,20 @@ struct State {
     int errorsLogged = 0;
     size_t flushTriangles = 0; // batched triangles sent between flushes; 0 = no flushes
     size_t trianglesSinceFlush = 0;
+    bool software = false; // a software rasteriser draws (Mesa's llvmpipe or softpipe, SwiftShader)
+
+    // The 3D view's own target when it is drawn smaller than the window or multisampled: drawn there, then
+    // resolved and scaled into the window, the UI at full size on top.
+    struct Target {
+        GLuint framebuffer = 0, color = 0, depth = 0; // renderbuffers
+        int width = 0, height = 0, samples = 0;
+    };
+    Target scene, resolve;
+    float renderScale = 0; // asked for: 0 = pick by the window's size, else 0.25 … 1
+    float scaleUsed = 1;   // of the last frame
+    int samples = 1;       // asked for; 1 = no multisampling
+    int maxSamples = 1;    // what the driver takes
+    int targetWidth = 0, targetHeight = 0; // what the cameras draw into this frame, pixels
 };
 
 // Colour as 0..1 floats to bytes.

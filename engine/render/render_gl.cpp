@@ -331,10 +331,15 @@ bool GlRenderer::init() {
     // the opaque pass is flushed in pieces; GPUs, tiled phone GPUs above all, are better left alone.
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string rendererName = name ? name : "";
-    bool software = rendererName.find("llvmpipe") != std::string::npos ||
-                    rendererName.find("softpipe") != std::string::npos ||
-                    rendererName.find("SwiftShader") != std::string::npos;
-    s.flushTriangles = software ? 2000 : 0;
+    s.software = rendererName.find("llvmpipe") != std::string::npos ||
+                 rendererName.find("softpipe") != std::string::npos ||
+                 rendererName.find("SwiftShader") != std::string::npos;
+    s.flushTriangles = s.software ? 2000 : 0;
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    s.maxSamples = std::max(1, static_cast<int>(maxSamples));
+    // Multisampling on a software rasteriser costs far more than the 2 ms a frame it may have.
+    s.samples = s.software ? 1 : std::min(4, s.maxSamples);
 
     setShadowMapSize(s.shadowSize);
     return gl::checkErrors(s, "renderer set-up") && s.shadowFramebuffer != 0;
@@ -370,8 +375,111 @@ void GlRenderer::setShadowMapSize(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+namespace {
+
+void freeTarget(gl::State::Target& t) {
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    GLuint buffers[] = {t.color, t.depth};
+    glDeleteRenderbuffers(2, buffers);
+    t = {};
+}
+
+// A colour (and, for the scene, depth) target of this size and sample count; false when the driver will
+// not take it, which leaves the target empty.
+bool fitTarget(gl::State::Target& t, int width, int height, int samples, bool depth) {
+    if (t.framebuffer && t.width == width && t.height == height && t.samples == samples) return true;
+    freeTarget(t);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8,
+                                         width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        freeTarget(t);
+        return false;
+    }
+    t.width = width, t.height = height, t.samples = samples;
+    return true;
+}
+
+// Where this frame's cameras draw: the window itself, or the scene target (and its resolve target when
+// multisampled). Falls back to the window, with one line, when the driver refuses the targets.
+bool prepareSceneTarget(gl::State& s, int width, int height) {
+    bool scaled = s.targetWidth != width || s.targetHeight != height;
+    if (!scaled && s.samples <= 1) return false;
+    bool ok = fitTarget(s.scene, s.targetWidth, s.targetHeight, s.samples, true);
+    if (ok && s.samples > 1) ok = fitTarget(s.resolve, s.targetWidth, s.targetHeight, 1, false);
+    if (ok) return true;
+    log::errorf("the driver refuses a {} × {} view target with {} samples; drawing at full size without "
+                "multisampling",
+                s.targetWidth, s.targetHeight, s.samples);
+    freeTarget(s.scene);
+    freeTarget(s.resolve);
+    s.samples = 1;
+    s.renderScale = 1;
+    s.targetWidth = width;
+    s.targetHeight = height;
+    return false;
+}
+
+// The drawn view into the window: multisamples resolved at their own size, then scaled with filtering.
+void presentSceneTarget(gl::State& s, int width, int height) {
+    GLuint from = s.scene.framebuffer;
+    if (s.samples > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scene.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolve.framebuffer);
+        glBlitFramebuffer(0, 0, s.targetWidth, s.targetHeight, 0, 0, s.targetWidth, s.targetHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        from = s.resolve.framebuffer;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool same = s.targetWidth == width && s.targetHeight == height;
+    glBlitFramebuffer(0, 0, s.targetWidth, s.targetHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace
+
+float autoRenderScale(int width, int height) {
+    constexpr double kPixels = 1280.0 * 720.0;
+    double pixels = static_cast<double>(std::max(width, 1)) * std::max(height, 1);
+    if (pixels <= kPixels) return 1;
+    return static_cast<float>(std::max(0.5, std::sqrt(kPixels / pixels)));
+}
+
+void GlRenderer::setRenderScale(float scale) {
+    state_->renderScale = std::isfinite(scale) && scale > 0 ? std::clamp(scale, 0.25f, 1.0f) : 0.0f;
+}
+
+float GlRenderer::renderScale() const {
+    return state_->scaleUsed;
+}
+
+void GlRenderer::setMultisample(int samples) {
+    state_->samples = std::clamp(samples, 1, state_->maxSamples);
+}
+
+int GlRenderer::multisample() const {
+    return state_->samples;
+}
+
 GlRenderer::~GlRenderer() {
     gl::State& s = *state_;
+    freeTarget(s.scene);
+    freeTarget(s.resolve);
     s.meshes.forEach([](gl::Mesh& m) { deleteMesh(m); });
     s.textures.forEach([](gl::Texture& t) { glDeleteTextures(1, &t.id); });
     for (auto& [size, place] : s.fontPlaces)
@@ -473,10 +581,16 @@ void GlRenderer::render(const RenderFrame& frame) {
     gl::computeSpheres(s, frame);
     gl::fitShadow(s, frame);
     if (s.shadowsOn) gl::gatherShadowCasters(s, frame);
+    float scale = s.renderScale > 0 ? s.renderScale : autoRenderScale(frame.width, frame.height);
+    s.targetWidth = std::max(1, static_cast<int>(std::lround(frame.width * scale)));
+    s.targetHeight = std::max(1, static_cast<int>(std::lround(frame.height * scale)));
+    bool offscreen = !frame.cameras.empty() && prepareSceneTarget(s, frame.width, frame.height);
+    if (!offscreen) s.targetWidth = frame.width, s.targetHeight = frame.height;
+    s.scaleUsed = static_cast<float>(s.targetWidth) / static_cast<float>(frame.width);
     s.cameraLists.resize(frame.cameras.size());
     for (size_t i = 0; i < frame.cameras.size(); ++i) {
         const CameraView& camera = frame.cameras[i];
-        gl::PixelViewport vp = gl::pixelViewport(camera, frame.width, frame.height);
+        gl::PixelViewport vp = gl::pixelViewport(camera, s.targetWidth, s.targetHeight);
         float aspect = vp.h > 0 ? static_cast<float>(vp.w) / vp.h : 1;
         Mat4 viewProj = gl::projectionMatrix(camera, aspect) * gl::viewMatrix(camera);
         gl::gatherCamera(s, frame, camera, viewProj, s.cameraLists[i]);
@@ -484,14 +598,14 @@ void GlRenderer::render(const RenderFrame& frame) {
     gl::buildWorldBuffer(s, frame);
     gl::renderShadowMap(s, frame, stats_);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, frame.width, frame.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? s.scene.framebuffer : 0);
+    glViewport(0, 0, s.targetWidth, s.targetHeight);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // A first camera that wipes the whole window makes the frame's own clear redundant.
     bool covered = !frame.cameras.empty() &&
-                   gl::pixelViewport(frame.cameras[0], frame.width, frame.height).full &&
+                   gl::pixelViewport(frame.cameras[0], s.targetWidth, s.targetHeight).full &&
                    (frame.cameras[0].clearFlags == ClearFlags::Skybox ||
                     frame.cameras[0].clearFlags == ClearFlags::SolidColor);
     if (!covered) {
@@ -500,6 +614,7 @@ void GlRenderer::render(const RenderFrame& frame) {
     }
     for (size_t i = 0; i < frame.cameras.size(); ++i)
         gl::renderCamera(s, frame, frame.cameras[i], s.cameraLists[i], stats_);
+    if (offscreen) presentSceneTarget(s, frame.width, frame.height);
     gl::renderUi(s, font_, frame, stats_);
     gl::checkErrors(s, "frame");
 }

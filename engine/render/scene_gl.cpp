@@ -33,6 +33,7 @@ void preparePass(State& s, const RenderFrame& frame, const CameraView& camera, c
     u.shadowStrength = s.shadowsOn ? std::clamp(sun.shadowStrength, 0.0f, 1.0f) : 0.0f;
     u.shadowMatrix = s.shadowMatrix;
     u.shadowNormalOffset = s.shadowsOn ? 1.5f * s.shadowTexelWorld : 0.0f;
+    u.shadowTexel = Vec2(1.0f / static_cast<float>(s.shadowSize));
 
     // The nearest lights win when there are more than the shader takes.
     std::vector<const LocalLight*> lights;
@@ -163,7 +164,7 @@ Mat4 projectionMatrix(const CameraView& camera, float aspect) {
 void fitShadow(State& s, const RenderFrame& frame) {
     const DirectionalLight& sun = frame.sun;
     s.shadowsOn = sun.enabled && sun.shadows && s.shadowFramebuffer && !frame.cameras.empty() &&
-                  glm::length(sun.direction) > 0 && sun.shadowDistance > 0;
+                  glm::length(sun.direction) > 0 && sun.shadowDistance > 0 && sun.shadowStrength > 0;
     if (!s.shadowsOn) return;
     const CameraView& camera = frame.cameras.front();
     PixelViewport vp = pixelViewport(camera, frame.width, frame.height);
@@ -226,12 +227,11 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
     stats.shadowTriangles = stats.trianglesDrawn - before;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, const CameraList& list,
                   RenderStats& stats) {
-    PixelViewport vp = pixelViewport(camera, frame.width, frame.height);
+    PixelViewport vp = pixelViewport(camera, s.targetWidth, s.targetHeight);
     if (vp.w <= 0 || vp.h <= 0) return;
     glViewport(vp.x, vp.y, vp.w, vp.h);
     if (vp.full) {
@@ -314,6 +314,7 @@ Program* useMeshProgram(State& s, uint32_t features) {
         glUniformMatrix4fv(p.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(u.shadowMatrix));
         glUniform1f(p.at("uShadowNormalOffset"), u.shadowNormalOffset);
         glUniform1f(p.at("uShadowStrength"), u.shadowStrength);
+        glUniform2fv(p.at("uShadowTexel"), 1, glm::value_ptr(u.shadowTexel));
         glUniform3fv(p.at("uCameraPosition"), 1, glm::value_ptr(u.cameraPosition));
         glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(u.ambient));
         glUniform3fv(p.at("uSunDirection"), 1, glm::value_ptr(u.sunDirection));
