@@ -64,8 +64,8 @@ int run(int argc, char** argv) {
            [&o](const std::string& text) {
                std::optional<float> scale = parseRenderScale(text);
                if (!scale)
-                   throw CLI::ValidationError("--render-scale",
-                                              "expected auto or a number from 0.25 to 1, got \"" + text + "\"");
+                   throw CLI::ValidationError(
+                       "--render-scale", "expected auto or a number from 0.25 to 1, got \"" + text + "\"");
                o.renderScale = *scale;
            },
            "Draw the 3D view at this fraction of the window's size (0.25 to 1), the UI at full size; auto "

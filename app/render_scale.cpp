@@ -35,8 +35,9 @@ float storedRenderScale(const PrefsStore& store) {
     if (value == none)
         log::warningf("{}: \"{}\" is not a float; drawing at the automatic render scale", where, key);
     else
-        log::warningf("{}: \"{}\" is {}, not 0 (automatic) or 0.25 to 1; drawing at the automatic render scale",
-                      where, key, value);
+        log::warningf(
+            "{}: \"{}\" is {}, not 0 (automatic) or 0.25 to 1; drawing at the automatic render scale", where,
+            key, value);
     return 0;
 }
 

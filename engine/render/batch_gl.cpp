@@ -192,7 +192,8 @@ void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
         float distance = glm::distance(Vec3(s.spheres[i]), camera.position);
         uint64_t batch = colourBatch(s, d, mesh);
         // Wholly outside the shadow's reach, a receiver needs no compare at all: the variant without it.
-        if (!s.shadowsOn || !sphereInside(s.shadowViewPlanes, s.spheres[i])) batch &= ~uint64_t{shaders::kReceiveShadows};
+        if (!s.shadowsOn || !sphereInside(s.shadowViewPlanes, s.spheres[i]))
+            batch &= ~uint64_t{shaders::kReceiveShadows};
         if (d.material.transparent) {
             uint32_t bits;
             std::memcpy(&bits, &distance, sizeof bits); // positive floats sort like their bits

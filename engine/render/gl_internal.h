@@ -118,6 +118,12 @@ struct UiVertex {
     float u, v;
 };
 
+// One program and state to compile ahead of the frames that need it.
+struct WarmItem {
+    enum Kind { Opaque, Transparent, Shadow, Sky, Particles, Flares } kind;
+    uint32_t features; // mesh variants: MeshFeature bits
+};
+
 struct State {
     GlApi api = GlApi::Core33;
     SlotPool<Mesh> meshes;
@@ -197,11 +203,19 @@ struct State {
         int width = 0, height = 0, samples = 0;
     };
     Target scene, resolve;
-    float renderScale = 0; // asked for: 0 = pick by the window's size, else 0.25 … 1
-    float scaleUsed = 1;   // of the last frame
-    int samples = 1;       // asked for; 1 = no multisampling
-    int maxSamples = 1;    // what the driver takes
+    float renderScale = 0;                 // asked for: 0 = pick by the window's size, else 0.25 … 1
+    float scaleUsed = 1;                   // of the last frame
+    int samples = 1;                       // asked for; 1 = no multisampling
+    int maxSamples = 1;                    // what the driver takes
     int targetWidth = 0, targetHeight = 0; // what the cameras draw into this frame, pixels
+
+    int framesDrawn = 0;
+
+    struct Warm {
+        std::vector<WarmItem> queue;
+        size_t next = 0;
+        GLuint worldVao = 0, meshVao = 0, vertices = 0, instance = 0, indices = 0, texture = 0;
+    } warm;
 };
 
 // Colour as 0..1 floats to bytes.
@@ -236,6 +250,12 @@ void buildWorldBuffer(State& s, const RenderFrame& frame);
 // pass: what the pass sees, for the pieces of big meshes.
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
               bool nearFirst, const Vec3* cullFrom, const PassCull& pass, RenderStats& stats);
+
+// Shader warm-up (warm_gl.cpp): the variants a level is likely to need, queued; then drawn, covering no
+// pixel, a few a frame into framebuffer (the one the world will be drawn into) in frames without a world.
+void queueWarmUp(State& s);
+void warmUp(State& s, GLuint framebuffer, int width, int height);
+void freeWarmObjects(State& s);
 
 // The 3D passes (scene_gl.cpp).
 struct PixelViewport {

@@ -268,12 +268,22 @@ bool GlRenderer::init() {
 
     const uint8_t white[4] = {255, 255, 255, 255};
     s.white = gl::makeTexture(1, 1, white, {false, true, false});
-    // The UI atlas starts with an opaque white 4 × 4 block in its corner; fonts are placed beside it.
-    std::vector<uint8_t> clear(static_cast<size_t>(s.uiAtlasSide) * s.uiAtlasSide * 4, 0);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            std::fill_n(clear.begin() + (static_cast<size_t>(y) * s.uiAtlasSide + x) * 4, 4, 255);
-    s.uiAtlas = gl::makeTexture(s.uiAtlasSide, s.uiAtlasSide, clear.data(), {true, false, false});
+    // The UI atlas starts with an opaque white 4 × 4 block in its corner; fonts are placed beside it. Cleared
+    // by the driver rather than uploaded from a 16 MB buffer of zeros: that upload was a good part of the
+    // time to the first frame.
+    s.uiAtlas = gl::makeTexture(s.uiAtlasSide, s.uiAtlasSide, nullptr, {true, false, false});
+    GLuint clearing = 0;
+    glGenFramebuffers(1, &clearing);
+    glBindFramebuffer(GL_FRAMEBUFFER, clearing);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.uiAtlas, 0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &clearing);
+    const std::vector<uint8_t> block(4 * 4 * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, s.uiAtlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
     s.whiteUv = Vec2(2.0f / s.uiAtlasSide);
     s.shelfX = 4;
     s.shelfHeight = 4;
@@ -342,6 +352,7 @@ bool GlRenderer::init() {
     s.samples = s.software ? 1 : std::min(4, s.maxSamples);
 
     setShadowMapSize(s.shadowSize);
+    gl::queueWarmUp(s);
     return gl::checkErrors(s, "renderer set-up") && s.shadowFramebuffer != 0;
 }
 
@@ -426,6 +437,7 @@ bool prepareSceneTarget(gl::State& s, int width, int height) {
                 s.targetWidth, s.targetHeight, s.samples);
     freeTarget(s.scene);
     freeTarget(s.resolve);
+    gl::freeWarmObjects(s);
     s.samples = 1;
     s.renderScale = 1;
     s.targetWidth = width;
@@ -480,6 +492,7 @@ GlRenderer::~GlRenderer() {
     gl::State& s = *state_;
     freeTarget(s.scene);
     freeTarget(s.resolve);
+    gl::freeWarmObjects(s);
     s.meshes.forEach([](gl::Mesh& m) { deleteMesh(m); });
     s.textures.forEach([](gl::Texture& t) { glDeleteTextures(1, &t.id); });
     for (auto& [size, place] : s.fontPlaces)
@@ -584,7 +597,14 @@ void GlRenderer::render(const RenderFrame& frame) {
     float scale = s.renderScale > 0 ? s.renderScale : autoRenderScale(frame.width, frame.height);
     s.targetWidth = std::max(1, static_cast<int>(std::lround(frame.width * scale)));
     s.targetHeight = std::max(1, static_cast<int>(std::lround(frame.height * scale)));
-    bool offscreen = !frame.cameras.empty() && prepareSceneTarget(s, frame.width, frame.height);
+    bool offscreen = prepareSceneTarget(s, frame.width, frame.height);
+    // A frame without a world spends its time compiling what the world will need, into the target the
+    // world would be drawn into.
+    // Never in the first frame: that one is shown as soon as it can be.
+    if (frame.cameras.empty() && s.framesDrawn > 0) {
+        gl::warmUp(s, offscreen ? s.scene.framebuffer : 0, s.targetWidth, s.targetHeight);
+        offscreen = false;
+    }
     if (!offscreen) s.targetWidth = frame.width, s.targetHeight = frame.height;
     s.scaleUsed = static_cast<float>(s.targetWidth) / static_cast<float>(frame.width);
     s.cameraLists.resize(frame.cameras.size());
@@ -616,6 +636,7 @@ void GlRenderer::render(const RenderFrame& frame) {
         gl::renderCamera(s, frame, frame.cameras[i], s.cameraLists[i], stats_);
     if (offscreen) presentSceneTarget(s, frame.width, frame.height);
     gl::renderUi(s, font_, frame, stats_);
+    ++s.framesDrawn;
     gl::checkErrors(s, "frame");
 }
 

@@ -20,7 +20,8 @@ inline constexpr std::string_view kBackgroundSound = "BackgroundSound"; // int: 
 inline constexpr std::string_view kMusic = "music";                     // float: music volume, default 0.5
 inline constexpr std::string_view kSound = "sound";                     // float: effects volume, default 0.5
 inline constexpr std::string_view kIsGameOver = "isGameOver";           // int: 1 = end screen shows game over
-inline constexpr std::string_view kRenderScale = "RenderScale"; // float: 3D view's size, 0 = auto, else 0.25 … 1
+// float: the 3D view's size, 0 = auto, else 0.25 … 1
+inline constexpr std::string_view kRenderScale = "RenderScale";
 
 inline constexpr std::string_view kOn = "ON";
 inline constexpr std::string_view kOff = "OFF";

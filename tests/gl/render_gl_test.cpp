@@ -67,6 +67,16 @@ protected:
         window.reset();
     }
 
+    // An unlit white box turned 20° about the view axis, 4 m ahead: slanted edges against black.
+    void slantedWhiteBox() {
+        frame.cameras.push_back(camera({0, 0, -4}, Quat(1, 0, 0, 0)));
+        MeshDraw box;
+        box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+        box.model = glm::mat4_cast(quatFromEuler({0, 0, 20}));
+        box.material.unlit = true;
+        frame.meshes.push_back(box);
+    }
+
     CameraView camera(Vec3 position, Quat rotation) {
         CameraView c;
         c.position = position;
@@ -330,6 +340,60 @@ TEST_P(GlRender, WhatLiesWhollyBeyondTheFogIsLeftOutOnlyOverTheSky) {
         draw();
         EXPECT_EQ(renderer->stats().meshesDrawn, c.drawn) << c.distance << " m";
     }
+}
+
+// Pixels of a row that are neither the black background nor the full white of an unlit box: edge blends.
+int blendsInRow(const Image& image, int y) {
+    int n = 0;
+    for (int x = 0; x < image.width; ++x) {
+        int b = at(image, x, y).brightness();
+        n += b > 30 && b < 735;
+    }
+    return n;
+}
+
+TEST_P(GlRender, AViewDrawnSmallerIsScaledUpUnderAUiAtFullSize) {
+    // A white UI bar with a hard left edge at x = 100 over the box.
+    slantedWhiteBox();
+    UiRect& bar = frame.addRect();
+    bar.x = 100;
+    bar.y = 220;
+    bar.width = 60;
+    bar.height = 10;
+    Image full = draw();
+    EXPECT_FLOAT_EQ(renderer->renderScale(), 1) << "320 × 240 is drawn whole by default";
+    renderer->setRenderScale(0.25f);
+    Image quarter = draw();
+    EXPECT_FLOAT_EQ(renderer->renderScale(), 0.25f);
+
+    EXPECT_EQ(blendsInRow(full, 120), 0) << "without multisampling the box's edges are hard";
+    EXPECT_GE(blendsInRow(quarter, 120), 4) << "scaled up with filtering, each edge blends";
+    EXPECT_EQ(at(quarter, 160, 120).brightness(), 765) << "the box is where it was";
+    EXPECT_EQ(at(quarter, 10, 120).brightness(), 0);
+    for (const Image* image : {&full, &quarter}) {
+        EXPECT_EQ(at(*image, 99, 225).brightness(), 0) << "the UI keeps the window's own pixels";
+        EXPECT_EQ(at(*image, 100, 225).brightness(), 765);
+    }
+    renderer->setRenderScale(0);
+    draw();
+    EXPECT_FLOAT_EQ(renderer->renderScale(), 1);
+}
+
+TEST_P(GlRender, MultisamplingBlendsTheEdgesOfTheView) {
+    EXPECT_EQ(renderer->multisample(), 1) << "off by default on the software rasteriser";
+    renderer->setMultisample(4);
+    if (renderer->multisample() < 4) GTEST_SKIP() << "the driver takes fewer than 4 samples";
+    slantedWhiteBox();
+    Image smooth = draw();
+    int blends = 0;
+    for (int y = 60; y < 180; ++y)
+        blends += blendsInRow(smooth, y);
+    EXPECT_GT(blends, 100) << "two slanted edges, a blend on most of their rows";
+    EXPECT_EQ(at(smooth, 160, 120).brightness(), 765);
+    renderer->setMultisample(1);
+    Image hard = draw();
+    for (int y = 60; y < 180; y += 10)
+        EXPECT_EQ(blendsInRow(hard, y), 0) << y;
 }
 
 TEST_P(GlRender, ScreenshotIsAPngOfTheFrame) {
