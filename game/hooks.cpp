@@ -32,6 +32,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.finishCrossed, "finishCrossed");
     check(h.menuControlChoice, "menuControlChoice");
     check(h.roadPoseNear, "roadPoseNear");
+    check(h.soundVolume, "soundVolume");
     check(h.takeReturnToLevelSelection, "takeReturnToLevelSelection");
     check(h.showMenuBanners, "showMenuBanners");
     check(h.showSplashInterstitial, "showSplashInterstitial");
@@ -39,7 +40,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.stopChaseCamera, "stopChaseCamera");
     check(h.reviveLevel, "reviveLevel");
     // Every hook is a std::function of the same size: a hook added above without a line here fails to build.
-    static_assert(sizeof(GameHooks) == 23 * sizeof(std::function<void()>), "check the new hook here too");
+    static_assert(sizeof(GameHooks) == 24 * sizeof(std::function<void()>), "check the new hook here too");
     return unset;
 }
 

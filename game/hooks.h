@@ -66,6 +66,9 @@ struct GameHooks {
     // The level's road at the place nearest `near` (kept within its lanes), facing the way it runs; empty
     // when the scene has no road.
     std::function<std::optional<RoadPose>(Runtime&, const Vec3& near)> roadPoseNear;
+    // The player's sound volume (0 … 1, the sound slider's): the bike's own sounds, which it sets every
+    // step, play at this share.
+    std::function<float()> soundVolume;
 
     // --- the menus ask ---
     // True once after a level went back to the menu's level selection; clears the request.

@@ -5,6 +5,7 @@
 #include "game/ads/ad_panels.h"
 #include "game/ads/ads_manager.h"
 #include "game/audio/audio_classes.h"
+#include "game/audio/sound_manager.h"
 #include "game/autopilot/autopilot.h"
 #include "game/bike/bike_camera.h"
 #include "game/bike/bike_classes.h"
@@ -104,6 +105,7 @@ RoadSpline* levelRoad(Runtime& rt) {
 
 void wireBikeHooks(GameHooks& h) {
     h.menuControlChoice = [] { return Menu_Handler::chk; };
+    h.soundVolume = [] { return SoundManager::soundValue; };
     h.roadPoseNear = [](Runtime& rt, const Vec3& near) -> std::optional<RoadPose> {
         const RoadSpline* road = levelRoad(rt);
         if (!road) return std::nullopt;

@@ -241,6 +241,8 @@ private:
     void skidMarksOn(int wheel);
     void engineSound();
     void boostParticles();
+    // The player's sound volume, which scales every volume the bike sets itself; 1 without the hook.
+    float soundVolume() const;
 
     const InputState* input() const;
     // The pedal value, or on the desktop with both pedals up the "Vertical" axis.

@@ -217,7 +217,7 @@ void BikeControl::boost(float dt) {
         const float drain = s.shiftReserve > 0 ? 50 / s.shiftReserve : 10.0f;
         powerShift = moveTowards(powerShift, 0, dt * drain);
         if (nitro) {
-            nitro->setVolume(lerp(nitro->volume, 1, dt * 10));
+            nitro->setVolume(lerp(nitro->volume, soundVolume(), dt * 10));
             if (!nitro->isPlaying()) nitro->Play();
         }
         curTorque = powerShift > 0 ? s.shiftPower : s.bikePower;

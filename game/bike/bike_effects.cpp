@@ -5,6 +5,7 @@
 #include "engine/render/render_components.h"
 #include "game/bike/bike_control.h"
 #include "game/bike/skidmarks.h"
+#include "game/hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,12 @@ ParticleSystem* particlesOf(GameObject* o) {
     return o ? o->getComponentInChildren<ParticleSystem>() : nullptr;
 }
 } // namespace
+
+float BikeControl::soundVolume() const {
+    const auto& hook = gameHooks().soundVolume;
+    const float v = hook ? hook() : 1.0f;
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
 
 // The lights glow when braking and when standing. A brake light's own mesh glows with it, so the light
 // shows even where it has nothing near to shine on.
@@ -85,6 +92,7 @@ void BikeControl::wheelEffectsOnGround(int i, const WheelHit& hit) {
     ParticleSystem* dust = particlesOf(emitter);
     AudioSource* sound = emitter->getComponent<AudioSource>();
     const float sideways = std::fabs(hit.sidewaysSlip);
+    const float volume = soundVolume();
 
     bool loose = false;
     const GameObject* ground = hit.collider ? &hit.collider->gameObject() : nullptr;
@@ -104,7 +112,7 @@ void BikeControl::wheelEffectsOnGround(int i, const WheelHit& hit) {
     auto emit = [&] {
         if (sound) {
             if (!sound->isPlaying()) sound->Play();
-            sound->setVolume(std::clamp(speed / kFullVolumeSpeed, 0.0f, 1.0f));
+            sound->setVolume(std::clamp(speed / kFullVolumeSpeed, 0.0f, 1.0f) * volume);
         }
         if (dust) dust->Play();
     };
@@ -118,7 +126,7 @@ void BikeControl::wheelEffectsOnGround(int i, const WheelHit& hit) {
             // Rolling dust.
             if (dust) dust->Play();
             if (sound) {
-                sound->setVolume(0.5f);
+                sound->setVolume(0.5f * volume);
                 if (!sound->isPlaying()) sound->Play();
             }
         } else if (accel < 0 || rear) {
@@ -133,7 +141,8 @@ void BikeControl::wheelEffectsOnGround(int i, const WheelHit& hit) {
     }
 }
 
-// Three looping layers: idle, and a low and a high one that crossfade at one pitch following the engine.
+// Three looping layers: idle, and a low and a high one that crossfade at one pitch following the engine;
+// their volumes are shares of the player's sound volume.
 void BikeControl::engineSound() {
     const BikeSetting& s = bikeSetting;
     const float span = s.shiftUpRPM - s.idleRPM;
@@ -143,8 +152,9 @@ void BikeControl::engineSound() {
     AudioSource* idle = bikeSounds.IdleEngine.get();
     AudioSource* low = bikeSounds.LowEngine.get();
     AudioSource* high = bikeSounds.HighEngine.get();
-    auto fade = [](AudioSource* layer, float to, float t) {
-        if (layer) layer->setVolume(lerp(layer->volume, to, t));
+    const float volume = soundVolume();
+    auto fade = [volume](AudioSource* layer, float to, float t) {
+        if (layer) layer->setVolume(lerp(layer->volume, to * volume, t));
     };
     if (Pitch == 1 || currentGear == 0) {
         fade(idle, 1, 0.1f);

@@ -6,6 +6,8 @@
 #include "engine/render/render_components.h"
 #include "game/bike/skidmarks.h"
 
+#include <cmath>
+
 using namespace tg;
 using namespace tg::game;
 using namespace tg::game::testing;
@@ -197,6 +199,30 @@ INSTANTIATE_TEST_SUITE_P(
                       MixCase{"OffThrottleBelowTheLastPitchLow", 2, 2350, 0, 0, 0.46f, 0.6f, 0.4f, 1.7f},
                       MixCase{"IdleSpeedRunsAt1Point2", 2, 700, 1, 0, 0.51f, 0.4f, 0.6f, 1.2f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The bike sets these volumes itself every step, so the sound slider reaches them only through the hook.
+TEST_F(BikeEffects, ThePlayersSoundVolumeScalesTheEngineAndTheTyres) {
+    gameHooks().soundVolume = [] { return 0.25f; };
+    road->setTag("gravel");
+    b->currentGear = 0; // the idle mix, whatever the revs
+    ride(20, 0, false, 60);
+    EXPECT_NEAR(b->bikeSounds.IdleEngine->volume, 0.25f, 0.01f);
+    EXPECT_NEAR(b->bikeSounds.LowEngine->volume, 0.125f, 0.01f);
+    EXPECT_NEAR(b->bikeSounds.HighEngine->volume, 0, 0.01f);
+    EXPECT_NEAR(sound(1).volume, 0.125f, 0.01f) << "rolling dust's tyre sound";
+    b->currentGear = 2;
+    auto rev = [&] {
+        for (int k = 0; k < 60; ++k) {
+            b->motorRPM = 2500;
+            ride(20, 1, false);
+        }
+    };
+    rev();
+    EXPECT_NEAR(b->bikeSounds.HighEngine->volume, 0.25f, 0.01f) << "revving";
+    gameHooks().soundVolume = [] { return std::nanf(""); };
+    rev();
+    EXPECT_NEAR(b->bikeSounds.HighEngine->volume, 1, 0.01f) << "a broken volume plays at full";
+}
 
 TEST_F(BikeEffects, BoostFlamesRiseUnderBoostAndDieAway) {
     ParticleSystem* flames[] = {
