@@ -93,6 +93,14 @@ struct Run {
 };
 
 struct Program {
+    // How to build it when first asked for (programId); mesh variants are built by useMeshProgram.
+    struct Recipe {
+        const char* name = nullptr;
+        const char* vertex = nullptr;
+        const char* fragment = nullptr;
+        std::string defines;
+    } recipe;
+    bool tried = false; // built once at most: a driver that refuses it says so once
     GLuint id = 0;
     std::map<std::string, GLint, std::less<>> uniforms;
     uint32_t serial = 0; // the pass whose uniforms it holds (mesh variants)
@@ -192,8 +200,6 @@ struct State {
     bool shadowsOn = false;
     float shadowTexelWorld = 0; // metres per shadow texel this frame
     int errorsLogged = 0;
-    size_t flushTriangles = 0; // batched triangles sent between flushes; 0 = no flushes
-    size_t trianglesSinceFlush = 0;
     bool software = false; // a software rasteriser draws (Mesa's llvmpipe or softpipe, SwiftShader)
 
     // The 3D view's own target when it is drawn smaller than the window or multisampled: drawn there, then
@@ -217,6 +223,9 @@ struct State {
         GLuint worldVao = 0, meshVao = 0, vertices = 0, instance = 0, indices = 0, texture = 0;
     } warm;
 };
+
+// The program, built on first use from its recipe; 0 when the driver refused it (said once).
+GLuint programId(State& s, Program& p);
 
 // Colour as 0..1 floats to bytes.
 inline uint8_t toByte(float v) {

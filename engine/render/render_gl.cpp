@@ -11,6 +11,17 @@ namespace tg {
 
 namespace gl {
 
+GLuint programId(State& s, Program& p) {
+    if (p.id || p.tried || !p.recipe.name) return p.id;
+    p.tried = true;
+    p.id = shaders::buildProgram(s.api, p.recipe.name, p.recipe.vertex, p.recipe.fragment, p.recipe.defines);
+    if (p.id) {
+        glUseProgram(p.id);
+        glUniform1i(p.at("uTexture"), 0); // -1 in programs without it, which GL ignores
+    }
+    return p.id;
+}
+
 GLint Program::at(const char* name) {
     auto found = uniforms.find(name);
     if (found != uniforms.end()) return found->second;
@@ -228,31 +239,16 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlApi api, const std::string& fon
 
 bool GlRenderer::init() {
     gl::State& s = *state_;
-    struct Build {
-        gl::Program& program;
-        const char* name;
-        const char* vs;
-        const char* fs;
-    };
-    for (const Build& b :
-         {Build{s.depth, "shadow", shaders::kDepthVertex, shaders::kDepthFragment},
-          Build{s.sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
-          Build{s.ui, "ui", shaders::kUiVertex, shaders::kUiFragment},
-          Build{s.particle, "particle", shaders::kParticleVertex, shaders::kParticleFragment}}) {
-        b.program.id = shaders::buildProgram(s.api, b.name, b.vs, b.fs);
-        if (!b.program.id) return false;
-    }
-    s.depthWorld.id =
-        shaders::buildProgram(s.api, "shadow (batched)", shaders::kDepthVertex, shaders::kDepthFragment,
-                              shaders::meshDefines(shaders::kWorldSpace));
-    if (!s.depthWorld.id) return false;
-    // Texture units are fixed: 0 for the surface texture, 1 for the shadow map. The plain lit variant is
-    // built now so a driver that cannot take the mesh shaders says so at start.
-    if (!gl::useMeshProgram(s, 0)) return false;
-    for (gl::Program* p : {&s.ui, &s.particle}) {
-        glUseProgram(p->id);
-        glUniform1i(p->at("uTexture"), 0);
-    }
+    // Only what the first frame may need is built now: the UI, and the plain lit variant, so that a driver
+    // that cannot take the mesh shaders says so at start. The rest is built when first used, or ahead by
+    // the warm-up. Texture units are fixed: 0 for the surface texture, 1 for the shadow map.
+    s.depth.recipe = {"shadow", shaders::kDepthVertex, shaders::kDepthFragment, ""};
+    s.depthWorld.recipe = {"shadow (batched)", shaders::kDepthVertex, shaders::kDepthFragment,
+                           shaders::meshDefines(shaders::kWorldSpace)};
+    s.sky.recipe = {"sky", shaders::kSkyVertex, shaders::kSkyFragment, ""};
+    s.ui.recipe = {"ui", shaders::kUiVertex, shaders::kUiFragment, ""};
+    s.particle.recipe = {"particle", shaders::kParticleVertex, shaders::kParticleFragment, ""};
+    if (!gl::programId(s, s.ui) || !gl::useMeshProgram(s, 0)) return false;
     glUseProgram(0);
 
     glGenBuffers(1, &s.instanceBuffer);
@@ -337,14 +333,15 @@ bool GlRenderer::init() {
                           reinterpret_cast<const void*>(offsetof(gl::UiVertex, u)));
     glBindVertexArray(0);
 
-    // A software rasteriser (Mesa's llvmpipe in tests and benchmarks) only starts drawing at a flush, so
-    // the opaque pass is flushed in pieces; GPUs, tiled phone GPUs above all, are better left alone.
+    // No flushes between draws, on a software rasteriser either: a flush every 2,000 triangles (to let
+    // Mesa's llvmpipe start drawing while the rest is set up) made the windowed level-1 frame slower on 15
+    // cores (median frame 1.57× in four interleaved pairs, three of them slower) and on 2 (taskset, two
+    // rasteriser threads: 1.15× in five pairs, four slower), on a heavily loaded 15-core desktop, Dec 2026.
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string rendererName = name ? name : "";
     s.software = rendererName.find("llvmpipe") != std::string::npos ||
                  rendererName.find("softpipe") != std::string::npos ||
                  rendererName.find("SwiftShader") != std::string::npos;
-    s.flushTriangles = s.software ? 2000 : 0;
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     s.maxSamples = std::max(1, static_cast<int>(maxSamples));
@@ -488,6 +485,10 @@ int GlRenderer::multisample() const {
     return state_->samples;
 }
 
+size_t GlRenderer::warmUpLeft() const {
+    return state_->warm.queue.size() - state_->warm.next;
+}
+
 GlRenderer::~GlRenderer() {
     gl::State& s = *state_;
     freeTarget(s.scene);
@@ -589,7 +590,6 @@ void GlRenderer::render(const RenderFrame& frame) {
     lastHeight_ = frame.height;
     if (frame.width <= 0 || frame.height <= 0) return;
     glFrontFace(GL_CW);
-    s.trianglesSinceFlush = 0;
     // Everything each pass draws is gathered first, so the batched meshes go up in one upload.
     gl::computeSpheres(s, frame);
     gl::fitShadow(s, frame);

@@ -58,6 +58,9 @@ public:
     // driver takes them, none on a software rasteriser, where they cost far more than they are worth.
     void setMultisample(int samples);
     int multisample() const;
+    // Shader variants still to be compiled ahead, in frames that draw no world (the splash, loading
+    // screens, flat menus): the first frame goes out at once, then each such frame takes a few.
+    size_t warmUpLeft() const;
 
 private:
     GlRenderer(GlApi api, const std::string& fontPath);

@@ -61,6 +61,7 @@ void preparePass(State& s, const RenderFrame& frame, const CameraView& camera, c
 }
 
 void drawSky(State& s, const RenderFrame& frame, const CameraView& camera, const Mat4& viewProj) {
+    if (!programId(s, s.sky)) return;
     glUseProgram(s.sky.id);
     glUniformMatrix4fv(s.sky.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(s.sky.at("uCameraPosition"), 1, glm::value_ptr(camera.position));
@@ -87,7 +88,7 @@ struct ParticleInstance {
 
 void drawParticles(State& s, const RenderFrame& frame, const Mat4& view, const Mat4& projection,
                    RenderStats& stats) {
-    if (frame.particles.empty()) return;
+    if (frame.particles.empty() || !programId(s, s.particle)) return;
     glUseProgram(s.particle.id);
     glUniformMatrix4fv(s.particle.at("uView"), 1, GL_FALSE, glm::value_ptr(view));
     glUniformMatrix4fv(s.particle.at("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
@@ -219,6 +220,7 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 4.0f);
     for (Program* p : {&s.depth, &s.depthWorld}) {
+        if (!programId(s, *p)) continue;
         glUseProgram(p->id);
         glUniformMatrix4fv(p->at("uViewProj"), 1, GL_FALSE, glm::value_ptr(s.shadowViewProj));
     }

@@ -149,10 +149,11 @@ void warmUp(State& s, GLuint framebuffer, int width, int height) {
             glViewport(0, 0, s.shadowSize, s.shadowSize);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glEnable(GL_POLYGON_OFFSET_FILL);
-            glUseProgram(s.depthWorld.id);
-            drawThree(s.warm.worldVao);
-            glUseProgram(s.depth.id);
-            drawThree(s.warm.meshVao);
+            for (Program* p : {&s.depthWorld, &s.depth}) {
+                if (!programId(s, *p)) continue;
+                glUseProgram(p->id);
+                drawThree(p == &s.depth ? s.warm.meshVao : s.warm.worldVao);
+            }
             glDisable(GL_POLYGON_OFFSET_FILL);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -161,6 +162,7 @@ void warmUp(State& s, GLuint framebuffer, int width, int height) {
         case WarmItem::Sky:
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
+            if (!programId(s, s.sky)) break;
             glUseProgram(s.sky.id);
             drawThree(s.warm.worldVao);
             break;
@@ -169,6 +171,7 @@ void warmUp(State& s, GLuint framebuffer, int width, int height) {
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
             glEnable(GL_BLEND);
+            if (!programId(s, item.kind == WarmItem::Particles ? s.particle : s.ui)) break;
             glUseProgram(item.kind == WarmItem::Particles ? s.particle.id : s.ui.id);
             for (bool additive : {false, true}) {
                 if (additive)
