@@ -16,6 +16,7 @@ std::vector<const char*> unsetGameHooks() {
         if (!hook) unset.push_back(name);
     };
     check(h.racePosition, "racePosition");
+    check(h.racerCount, "racerCount");
     check(h.knockoutCounterZero, "knockoutCounterZero");
     check(h.bikeShift, "bikeShift");
     check(h.bikeSpeed, "bikeSpeed");
@@ -29,6 +30,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.checkpointRevivalPending, "checkpointRevivalPending");
     check(h.showKnockoutNotice, "showKnockoutNotice");
     check(h.failLevelAtOnce, "failLevelAtOnce");
+    check(h.noteFailReason, "noteFailReason");
     check(h.finishCrossed, "finishCrossed");
     check(h.menuControlChoice, "menuControlChoice");
     check(h.roadPoseNear, "roadPoseNear");
@@ -40,7 +42,7 @@ std::vector<const char*> unsetGameHooks() {
     check(h.stopChaseCamera, "stopChaseCamera");
     check(h.reviveLevel, "reviveLevel");
     // Every hook is a std::function of the same size: a hook added above without a line here fails to build.
-    static_assert(sizeof(GameHooks) == 24 * sizeof(std::function<void()>), "check the new hook here too");
+    static_assert(sizeof(GameHooks) == 26 * sizeof(std::function<void()>), "check the new hook here too");
     return unset;
 }
 

@@ -24,10 +24,27 @@ struct RoadPose {
     Quat rotation{1, 0, 0, 0};
 };
 
+// Why a race was lost, as the failure panel tells it.
+enum class FailReason {
+    None,
+    TimeOut,      // the clock ran out
+    KnockedOut,   // last through a knock-out gate
+    Train,        // hit by the train
+    Traffic,      // hit the traffic
+    Crash,        // the rider came off
+    Place,        // finished behind the winner
+    BeatenToArch, // a rider went through the first-arrival arch first
+    OffTrack,     // rode into a lake or a gorge and was not revived
+    OutOfFuel,    // the fuel countdown ran out
+};
+
 struct GameHooks {
     // --- the level controller asks ---
     // The player's race position from the race-position component on this object; empty when it has none.
     std::function<std::optional<int>(GameObject& racemanager)> racePosition;
+    // Riders in the race on this object's race-position component, the player included; empty when it has
+    // none.
+    std::function<std::optional<int>(GameObject& racemanager)> racerCount;
     // Zeroes the knockout race's lap counters.
     std::function<void()> knockoutCounterZero;
     // The chase camera's boost request (a booster was touched).
@@ -57,6 +74,9 @@ struct GameHooks {
     // A hazard fails the level at once: failure panel shown, HUD hidden, time stopped, with no ad and no
     // wait. False when no level controller is running.
     std::function<bool()> failLevelAtOnce;
+    // Tells the running level why the race is being lost, for its failure panel (the first reason of a ride
+    // stands). Nothing when no level controller is running.
+    std::function<void(FailReason)> noteFailReason;
     // True once the player has crossed the finish line with time left (cleared when a level starts).
     std::function<bool()> finishCrossed;
 

@@ -39,6 +39,11 @@ void wireLevelHooks(GameHooks& h) {
         if (auto* positioning = racemanager.getComponent<Positioning>()) return positioning->position;
         return std::nullopt;
     };
+    h.racerCount = [](GameObject& racemanager) -> std::optional<int> {
+        if (auto* positioning = racemanager.getComponent<Positioning>())
+            return positioning->totalOpponents + 1;
+        return std::nullopt;
+    };
     h.knockoutCounterZero = [] { knockout::counter_zero(); };
     h.bikeShift = [] {
         if (BikeCamera* camera = BikeCamera::instance.get()) camera->BikeShift(true);
@@ -79,11 +84,15 @@ void wireTrackHooks(GameHooks& h) {
     h.failLevelAtOnce = [] {
         gameplay_manger* controller = gameplay_manger::instance.get();
         if (!controller) return false;
+        controller->noteFailReason(FailReason::Crash);
         if (GameObject* panel = controller->fail_pnl.get()) panel->setActive(true);
         gameplay_manger::isFailed = true;
         if (GameObject* hud = controller->game_pnl.get()) hud->setActive(false);
         controller->runtime().setTimeScale(0);
         return true;
+    };
+    h.noteFailReason = [](FailReason why) {
+        if (gameplay_manger* controller = gameplay_manger::instance.get()) controller->noteFailReason(why);
     };
     h.finishCrossed = [] { return gameplay_manger::isFinish; };
 }
@@ -172,6 +181,7 @@ void registerGameClasses() {
     registerRaceClasses();
     registerRoadClasses();
     r.add(gameplay_manger::describe());
+    r.add(RaceResults::describe());
     r.add(CheckpointController::describe());
     registerCameraClasses();
     r.add(AdsManager::describe());

@@ -161,6 +161,12 @@ float PrefsStore::getFloat(std::string_view key, float defaultValue) const {
     return value ? *value : defaultValue;
 }
 
+std::optional<PrefValue> PrefsStore::value(std::string_view key) const {
+    auto it = impl_->cache.find(key);
+    if (it == impl_->cache.end()) return std::nullopt;
+    return it->second;
+}
+
 std::string PrefsStore::getString(std::string_view key) const {
     auto it = impl_->cache.find(key);
     if (it == impl_->cache.end()) return {};

@@ -51,6 +51,8 @@ public:
     float getFloat(std::string_view key, float defaultValue) const;
     // The string stored under key; "" when absent or written as another type.
     std::string getString(std::string_view key) const;
+    // Whatever is stored under key, of whichever type it was written as; empty when absent.
+    std::optional<PrefValue> value(std::string_view key) const;
 
     // Store value under key, replacing any earlier value of any type. On a failing disk: one warning line,
     // and the value stays readable and is retried on the next write, flush and close.

@@ -4,12 +4,14 @@
 // It sits on the player's bike, so the bike's trigger contacts and the crash message reach it.
 //
 // One class over several files: race_start.cpp (wake and level start), race_frame.cpp (the per-frame
-// steps), race_buttons.cpp (pause, resume, menu, restart, next, the ad moments, the display routines).
+// steps), race_buttons.cpp (pause, resume, menu, restart, next, the ad moments, the display routines),
+// race_results.cpp (what the end panels tell of the ride).
 #include "engine/audio/audio_components.h"
 #include "engine/core/class_desc.h"
 #include "engine/core/missing_refs.h"
 #include "engine/core/object.h"
 #include "engine/ui/ui_components.h"
+#include "game/hooks.h"
 
 #include <optional>
 
@@ -18,6 +20,19 @@ class PrefsStore;
 } // namespace tg
 
 namespace tg::game {
+
+// What the end panels tell of one ride.
+struct RideResult {
+    float seconds = 0;   // from the level's start to the finish line (or the winning overtake)
+    int place = 0;       // at the decision, 1 = first; 0 when it could not be read
+    int racers = 0;      // riders in the race, the player included; 0 when unknown
+    int coinsEarned = 0; // picked up on this ride, plus the finish reward
+    int balance = 0;     // "Coins" once the ride's coins are paid
+    bool won = false;
+    std::optional<float> best; // the level's best time after this ride; empty when none is kept
+    bool newBest = false;      // this ride set it
+    FailReason failReason = FailReason::None;
+};
 
 class gameplay_manger : public Component {
 public:
@@ -95,6 +110,10 @@ public:
     void complete();
     // The overtaking rule of "level5", once a frame while the clock runs.
     void overtakingRule();
+    // Why the race is being lost, for the failure panel: the first reason of a ride stands, and a race
+    // already won is not lost.
+    void noteFailReason(FailReason why);
+    const RideResult& rideResult() const { return ride_; }
 
     void time_scale_zero();
     void pause();
@@ -132,6 +151,8 @@ private:
     // The race position from Racemanager, or empty (logged once) when it cannot be read.
     std::optional<int> racePosition();
     void unlockThisLevel();
+    // Fills the ride's result as it is won: place, balance, and the level's best time kept when beaten.
+    void recordWin(std::optional<int> place);
 
     // Helpers over the scene references: a missing one logs its line once and the step is skipped.
     bool showing(const ObjectRef& panel);
@@ -152,6 +173,34 @@ private:
     }
 
     MissingRefs refs_;
+    RideResult ride_;
 };
+
+// Tells the end panel it sits on what the ride came to: its time, place, coins (the balance counting up
+// to the new one), the level's best time with a mark when it was just beaten, or why the race was lost.
+// Fields left empty show nothing. It reads the running level controller every frame while it shows.
+class RaceResults : public Component {
+public:
+    Ref<Text> rideTime;
+    Ref<Text> place;
+    Ref<Text> coinsEarned;
+    Ref<Text> balance;
+    Ref<Text> bestTime;
+    ObjectRef newBest; // shown only when this ride set the best time
+    Ref<Text> failReason;
+    float countSeconds = 1.5f; // real seconds the balance takes to count up (time nearly stops behind)
+
+    void onEnable() override;
+    void update() override;
+    static const ClassDesc& describe();
+
+private:
+    float counted_ = 0; // real seconds since the panel showed
+};
+
+// "1st", "2nd", "3rd", "4th" … "11th", "12th", "13th", "21st".
+std::string ordinal(int n);
+// The failure panel's line for a reason ("Time ran out").
+std::string failReasonText(FailReason why, int place);
 
 } // namespace tg::game

@@ -50,9 +50,16 @@ Routine gameplay_manger::CompleteLevel() {
     co_await wait(3.0);
     runtime().setTimeScale(0.0002f);
     if (PrefsStore* prefs = store()) addCoins(*prefs, kFinishReward);
+    ride_.coinsEarned += kFinishReward;
     std::optional<int> p = racePosition();
+    ride_.place = p.value_or(0);
+    auto loseOnPlace = [&] {
+        noteFailReason(FailReason::Place);
+        finishFailure();
+    };
     const std::string scene = runtime().sceneName();
     auto completeLevel4 = [&] {
+        recordWin(p);
         isComplete = true;
         complete();
         startRoutine("Start1");
@@ -62,15 +69,16 @@ Routine gameplay_manger::CompleteLevel() {
     if (p == 2) {
         if (scene == "level6") {
             log::line("failed");
-            finishFailure();
+            loseOnPlace();
         }
         if (scene == "level4")
             completeLevel4();
         else
-            finishFailure();
+            loseOnPlace();
     } else if (p == 1) {
         // A first place completes any scene, so a designer's test track ends on its panel too; only the
         // twenty levels have a status key to write.
+        recordWin(p);
         isComplete = true;
         complete();
         log::line("Completed");
@@ -79,7 +87,7 @@ Routine gameplay_manger::CompleteLevel() {
         if (scene == "level4") completeLevel4();
     } else {
         // Behind the leaders: the race is lost, and the failure panel gives the player a way on.
-        finishFailure();
+        loseOnPlace();
     }
 }
 
@@ -94,6 +102,8 @@ void gameplay_manger::overtakingRule() {
             startRoutine("overtakeTextShow");
         }
         if (count == 3) {
+            ride_.seconds = faketimer - timer;
+            recordWin(currentPosition);
             isComplete = true;
             setShown(complete_pnl, true);
             CompleteAds();

@@ -9,6 +9,8 @@
 namespace tg::game {
 
 namespace {
+constexpr int kCoinValue = 5;
+
 bool sceneIsOneOf(std::string_view scene, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), scene) != names.end();
 }
@@ -20,10 +22,14 @@ void gameplay_manger::onTriggerEnter(Collider& collider) {
     const std::string& scene = runtime().sceneName();
 
     if (tag == "Train") {
-        if (sceneIsOneOf(scene, {"level3", "level2"})) invoke("Failedftn", 0.7f);
+        if (sceneIsOneOf(scene, {"level3", "level2"})) {
+            noteFailReason(FailReason::Train);
+            invoke("Failedftn", 0.7f);
+        }
     } else if (tag == "Coin") {
         playSource(adsorc);
-        if (PrefsStore* prefs = store()) addCoins(*prefs, 5);
+        if (PrefsStore* prefs = store()) addCoins(*prefs, kCoinValue);
+        ride_.coinsEarned += kCoinValue;
         log::line("Destroyed game object");
         runtime().destroy(other);
     } else if (tag == "Jumpp") {
@@ -48,7 +54,10 @@ void gameplay_manger::onTriggerEnter(Collider& collider) {
         else
             missing(DirectionLight);
     } else if (tag == "Traffic") {
-        if (scene == "level2" && !showing(complete_pnl)) invoke("Failedftn", 0.7f);
+        if (scene == "level2" && !showing(complete_pnl)) {
+            noteFailReason(FailReason::Traffic);
+            invoke("Failedftn", 0.7f);
+        }
     } else if (tag == "Finish") {
         // One crossing, however many of the bike's colliders it holds, and none after a win.
         if (timer != 0 && !isFinish && !isComplete) finishSequence();
@@ -65,6 +74,7 @@ void gameplay_manger::onTriggerEnter(Collider& collider) {
 
 void gameplay_manger::finishSequence() {
     isFinish = true;
+    ride_.seconds = faketimer - timer;
     if (keys::levelNumberOfScene(runtime().sceneName()) >= 1 &&
         keys::levelNumberOfScene(runtime().sceneName()) <= 10) {
         setShown(cam3, false);

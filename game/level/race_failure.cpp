@@ -15,6 +15,8 @@ constexpr int kRevivalPrice = 1000;
 // A race once won stays won: a later knock-out, crash, train or revival zone changes nothing.
 void gameplay_manger::LevelFailedDueToCrash() {
     if (isComplete) return;
+    // Whoever sent the message may have said why first (a knock-out, the arch); otherwise the rider fell.
+    noteFailReason(FailReason::Crash);
     setShown(game_pnl, false);
     setShown(fail_pnl, true);
     if (!isFailed) FailAds();
@@ -36,6 +38,8 @@ void gameplay_manger::Reveive() {
 }
 
 void gameplay_manger::FailPannal() {
+    // The offer ran out without a revival: the fall into the lake or the gorge loses the race.
+    noteFailReason(FailReason::OffTrack);
     invoke("Failedftn", 0.7f);
 }
 

@@ -56,6 +56,7 @@ void gameplay_manger::countDown() {
 
 void gameplay_manger::timeOut() {
     if (timer > 0 || isComplete || showing(complete_pnl)) return;
+    noteFailReason(FailReason::TimeOut);
     setShown(game_pnl, false);
     setShown(fail_pnl, true);
     if (!isFailed) FailAds();

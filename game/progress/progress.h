@@ -22,6 +22,9 @@ inline constexpr std::string_view kSound = "sound";                     // float
 inline constexpr std::string_view kIsGameOver = "isGameOver";           // int: 1 = end screen shows game over
 // float: the 3D view's size, 0 = auto, else 0.25 … 1
 inline constexpr std::string_view kRenderScale = "RenderScale";
+// "BestTime1" … "BestTime20" (bestTimeKey): float, the level's fastest winning ride in seconds, from the
+// start to the finish line; absent until the level is first won. Written only when a win beats it.
+inline constexpr std::string_view kBestTimePrefix = "BestTime";
 
 inline constexpr std::string_view kOn = "ON";
 inline constexpr std::string_view kOff = "OFF";
@@ -33,6 +36,8 @@ std::string levelStatus(int level);
 std::optional<std::string> statusKeyForScene(std::string_view sceneName);
 // The level number of a scene named "level1" … "level20", or 0.
 int levelNumberOfScene(std::string_view sceneName);
+// "BestTime1" … "BestTime20" for level n = 1 … 20.
+std::string bestTimeKey(int level);
 
 } // namespace tg::game::keys
 
@@ -43,6 +48,16 @@ namespace tg::game {
 void addCoins(PrefsStore& store, int amount);
 // Takes price coins when the balance holds at least that much; false (and nothing written) otherwise.
 bool spendCoins(PrefsStore& store, int price);
+
+// The best winning time of a level in seconds; empty when none is kept. An int or a number written as a
+// string reads as the number it holds; anything else (a word, a negative or endless number) reads as none,
+// with one warning line naming the store and the key, and is left as it is.
+std::optional<float> bestTime(const PrefsStore& store, int level);
+// Keeps seconds as the level's best time when it beats the one stored or none is stored; whether it did.
+// A stored value that is not a time is never written over.
+bool keepBestTime(PrefsStore& store, int level, float seconds);
+// A race time as the player reads it, "0:41.27": minutes, seconds and hundredths.
+std::string formatRaceTime(float seconds);
 
 // What the player's sound settings leave audible. The two switches win over every volume a scene sets:
 // a switch that is "OFF" stays silent from a scene's first frame to its last.

@@ -2,6 +2,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
+#include "game/hooks.h"
 
 namespace tg::game {
 
@@ -16,10 +17,12 @@ const ClassDesc& CheckCollider::describe() {
 void CheckCollider::onTriggerEnter(Collider& other) {
     ++counter;
     if (!other.gameObject().compareTag("Mypalyer") || counter < 2) return;
-    if (GameObject* target = bike.get())
+    if (GameObject* target = bike.get()) {
+        if (gameHooks().noteFailReason) gameHooks().noteFailReason(FailReason::BeatenToArch);
         runtime().broadcastMessage(*target, "LevelFailedDueToCrash");
-    else
+    } else {
         missing_.report(*this, bike);
+    }
 }
 
 } // namespace tg::game

@@ -33,10 +33,12 @@ void count_down::update() {
     else
         missing_.report(*this, count_text);
     if (timer > 0 || gameObject().compareTag("finish")) return;
-    if (GameObject* panel = pnl_fail.get())
+    if (GameObject* panel = pnl_fail.get()) {
+        if (gameHooks().noteFailReason) gameHooks().noteFailReason(FailReason::OutOfFuel);
         panel->setActive(true);
-    else
+    } else {
         missing_.report(*this, pnl_fail);
+    }
 }
 
 // --- Fuel_count_down -------------------------------------------------------------------------------------

@@ -80,6 +80,7 @@ void knockout::onTriggerEnter(Collider& other) {
         if (!isPlayer) {
             knockOutOpponent();
         } else if (GameObject* target = bike.get()) {
+            if (gameHooks().noteFailReason) gameHooks().noteFailReason(FailReason::KnockedOut);
             runtime().broadcastMessage(*target, "LevelFailedDueToCrash");
         } else {
             missing_.report(*this, bike);

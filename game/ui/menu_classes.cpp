@@ -2,6 +2,7 @@
 
 #include "game/ui/bike_garage.h"
 #include "game/ui/end_screens.h"
+#include "game/ui/level_marks.h"
 #include "game/ui/loading_screens.h"
 #include "game/ui/menu_handler.h"
 #include "game/ui/on_screen_controls.h"
@@ -23,6 +24,7 @@ void registerMenuClasses() {
     r.add(GameOverScript::describe());
     r.add(TakeScreenshot::describe());
     r.add(OnScreenControls::describe());
+    r.add(LevelMarks::describe());
 }
 
 } // namespace tg::game

@@ -128,6 +128,25 @@ TEST_F(SynthClips, EveryClipRoundTripsAsAudibleMonoPcmBelowFullScale) {
     }
 }
 
+// A phone's speaker gives next to nothing below about 300 Hz: an engine layer that is all rumble is not heard
+// there, however loud the meter says it is. Each keeps a real share of its sound above that, even at pitch 1.
+TEST_F(SynthClips, EngineLayersAreHeardAboveASmallSpeakersLowLimit) {
+    int layers = 0;
+    for (const Clip& clip : clips()) {
+        if (clip.name.rfind("engine_", 0) != 0) continue;
+        SCOPED_TRACE(clip.name);
+        ++layers;
+        Svf first, second;
+        first.set(300, 0.7f, static_cast<float>(clip.sampleRate));
+        second.set(300, 0.7f, static_cast<float>(clip.sampleRate));
+        std::vector<float> upper;
+        for (float x : clip.samples)
+            upper.push_back(second.high(first.high(x)));
+        EXPECT_GT(rms(upper) / rms(clip.samples), 0.25f) << rms(upper) / rms(clip.samples);
+    }
+    EXPECT_EQ(layers, 3);
+}
+
 TEST_F(SynthClips, LoopsRunOnAcrossTheirSeamAndOneShotsStartAndEndSilent) {
     for (const Clip& clip : clips()) {
         SCOPED_TRACE(clip.name);

@@ -94,6 +94,60 @@ J notice(const std::string& name, const std::string& caption, float y, const std
     return n;
 }
 
+// The failure panel says why the race was lost, under its title.
+J failPanel(const HudOptions& o) {
+    J fail = panel("fail_pnl", "Race lost", "#00000099",
+                   {panelButton("Restart", "Restart", 20, o.bike, "restart"),
+                    panelButton("Menu", "Menu", -80, o.bike, "menu")});
+    addChild(fail, widget("Reason", {centred(0, 82, 900, 56), text("", 38, "center", "#ffc48a")}));
+    addComponent(fail, J{{"type", "RaceResults"}, {"failReason", "Canvas/fail_pnl/Reason"}});
+    return fail;
+}
+
+// The completion panel tells the ride: time, place, coins earned, the balance counting up, the level's best
+// time and a mark when this ride set it. Its buttons sit in a row above the bottom banners, which reach
+// furthest in at 4:3.
+J completePanel(const HudOptions& o) {
+    J complete = widget("complete_pnl", {fill(), image("", "#00000099")});
+    complete["active"] = false;
+    addChild(complete, widget("Title", {centred(0, 232, 760, 76), text("Race won!", 60)}));
+    J card = widget("Results", {centred(0, 74, 520, 224), image("rounded", "#101830d8")});
+    const char* rows[][2] = {{"Time", "Time"},
+                             {"Place", "Place"},
+                             {"Coins earned", "Coins"},
+                             {"Balance", "Balance"},
+                             {"Best", "Best time"}};
+    for (int i = 0; i < 5; ++i) {
+        const float y = 84 - 42.0f * i;
+        addChild(card, widget(std::string(rows[i][1]) + " label",
+                              {centred(-120, y, 240, 42), text(rows[i][0], 32, "left", "#b8c4dc")}));
+        addChild(card, widget(rows[i][1], {centred(120, y, 240, 42), text("", 34, "right")}));
+    }
+    J mark = widget("New best", {centred(345, -84, 150, 44), image("rounded", "#ffd23f")});
+    mark["active"] = false;
+    addChild(mark, widget("Label", {centred(0, 0, 150, 44), text("NEW BEST", 26, "center", "#402a00")}));
+    addChild(card, mark);
+    addChild(complete, card);
+    const struct {
+        const char *name, *op;
+        float x;
+    } buttons[] = {{"Next", "next", -230}, {"Restart", "restart", 0}, {"Menu", "menu", 230}};
+    for (const auto& b : buttons) {
+        J button = widget(b.name, {centred(b.x, -94, 210, 66), image("rounded", "#2a6fd0"),
+                                   clickButton(J::array({binding(o.bike, b.op)}))});
+        addChild(button, label(b.name, 32));
+        addChild(complete, button);
+    }
+    addComponent(complete, J{{"type", "RaceResults"},
+                             {"rideTime", "Canvas/complete_pnl/Results/Time"},
+                             {"place", "Canvas/complete_pnl/Results/Place"},
+                             {"coinsEarned", "Canvas/complete_pnl/Results/Coins"},
+                             {"balance", "Canvas/complete_pnl/Results/Balance"},
+                             {"bestTime", "Canvas/complete_pnl/Results/Best time"},
+                             {"newBest", "Canvas/complete_pnl/Results/New best"}});
+    return complete;
+}
+
 J gamePanel(const HudOptions& o) {
     J g = object("game_pnl");
     // The menu's banners stay up through the ride in the top corners (320 x 50 each); the corner widgets sit
@@ -192,13 +246,8 @@ J makeCanvas(const HudOptions& o) {
                      panelButton("Menu", "Menu", -160, o.bike, "menu")});
     addComponent(pause, J{{"type", "GamePlayScri"}});
     addChild(canvas, pause);
-    J fail = panel("fail_pnl", "Race lost", "#00000099",
-                   {panelButton("Restart", "Restart", 20, o.bike, "restart"),
-                    panelButton("Menu", "Menu", -80, o.bike, "menu")});
-    J complete = panel("complete_pnl", "Race won!", "#00000099",
-                       {panelButton("Next", "Next", 60, o.bike, "next"),
-                        panelButton("Restart", "Restart", -40, o.bike, "restart"),
-                        panelButton("Menu", "Menu", -140, o.bike, "menu")});
+    J fail = failPanel(o);
+    J complete = completePanel(o);
     // F9 on an end panel keeps a picture of it, as in the menu.
     for (J* end : {&fail, &complete}) {
         addComponent(*end, J{{"type", "GamePlayScri"}});

@@ -31,6 +31,7 @@ struct EngineVoice {
     float noiseCutoff = 2000; // Hz
     float lowpass = 1500;     // Hz, the whole layer's tone
     float drive = 2.0f;       // saturation, the rasp of a working engine
+    float rumbleCut = 30;     // Hz: below this the rumble only eats the headroom a small speaker needs
     std::uint32_t seed = 1;
 };
 
@@ -73,11 +74,12 @@ Clip engineLoop(const EngineVoice& voice) {
         const float amplitude = 1.0f + voice.amplitudeJitter * noise.white();
         addWrapped(loop, firingPulse(voice, offset, amplitude, noise), start);
     }
-    Svf tone;
+    Svf tone, rumble;
     tone.set(voice.lowpass, 0.7f, kRate);
+    rumble.set(voice.rumbleCut, 0.7f, kRate);
     OnePole dc;
     dc.setCutoff(25.0f, kRate);
-    processCircular(loop, [&](float x) { return tone.low(x); });
+    processCircular(loop, [&](float x) { return rumble.high(tone.low(x)); });
     normalise(loop, 1.0f);
     softClip(loop, voice.drive);
     // The pulses are lopsided, so the saturation leaves an offset to take out.
@@ -94,12 +96,18 @@ Clip engineIdle() {
     v.pairing = 0.28f;
     v.timingJitter = 0.03f;
     v.amplitudeJitter = 0.2f;
-    v.rings = {{48, 0.040f, 1.0f}, {95, 0.030f, 0.8f}, {160, 0.020f, 0.4f}, {310, 0.012f, 0.2f}};
-    v.noise = 0.25f;
+    // The upper rings carry the beat on a phone's speaker, which hardly sounds below 300 Hz.
+    // Rings between the firing harmonics, so no one line stands out as a hum.
+    v.rings = {{52, 0.040f, 0.6f},
+               {110, 0.030f, 0.6f},
+               {170, 0.020f, 0.55f},
+               {330, 0.012f, 0.5f},
+               {650, 0.007f, 0.35f}};
+    v.noise = 0.35f;
     v.noiseTau = 0.008f;
-    v.noiseCutoff = 1500;
-    v.lowpass = 900;
-    v.drive = 1.6f;
+    v.noiseCutoff = 2500;
+    v.lowpass = 1600;
+    v.drive = 2.2f;
     v.seed = 11;
     return engineLoop(v);
 }
@@ -108,11 +116,15 @@ Clip engineLow() {
     EngineVoice v;
     v.fires = 72; // 36 Hz at pitch 1: 43 Hz at idle speed, 95 Hz near the limit
     v.pairing = 0.08f;
-    v.rings = {{60, 0.025f, 1.0f}, {120, 0.020f, 0.7f}, {250, 0.014f, 0.45f}, {480, 0.008f, 0.2f}};
-    v.noise = 0.2f;
-    v.noiseCutoff = 1800;
-    v.lowpass = 1400;
-    v.drive = 2.0f;
+    v.rings = {{60, 0.025f, 0.75f},
+               {120, 0.020f, 0.7f},
+               {250, 0.014f, 0.6f},
+               {480, 0.008f, 0.45f},
+               {950, 0.005f, 0.25f}};
+    v.noise = 0.3f;
+    v.noiseCutoff = 3000;
+    v.lowpass = 2400;
+    v.drive = 2.4f;
     v.seed = 12;
     return engineLoop(v);
 }
@@ -122,7 +134,7 @@ Clip engineHigh() {
     v.fires = 72; // same rate as the low layer: the two crossfade at one pitch
     v.pairing = 0.05f;
     v.timingJitter = 0.015f;
-    v.rings = {{70, 0.015f, 0.5f},
+    v.rings = {{84, 0.015f, 0.5f},
                {180, 0.012f, 0.6f},
                {420, 0.009f, 0.5f},
                {900, 0.006f, 0.35f},

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_service.h"
 #include "engine/platform/ads_service.h"
 #include "engine/platform/ads_stand_in.h"
@@ -118,6 +119,19 @@ struct LevelFixture : ::testing::Test {
         gm->cointext = &coins;
         gm->Racemanager = r.findPath("Racemanager");
         if (extra) extra(r);
+    }
+
+    // A trigger volume with a tag, as the bike meets it.
+    Collider& volume(const char* tag, const char* name = nullptr) {
+        GameObject& o = rt->createObject(name ? name : tag);
+        o.setTag(tag);
+        auto& c = o.addComponent<BoxCollider>();
+        c.setTrigger(true);
+        return c;
+    }
+    void enter(Collider& c) {
+        for (auto& comp : bike->components())
+            comp->onTriggerEnter(c);
     }
 
     void frames(int n, float dt = 1.0f / 60) {

@@ -18,18 +18,6 @@ struct RaceRules : LevelFixture {
         LevelFixture::SetUp();
         gameHooks().bikeSpeed = [this](GameObject&) -> std::optional<float> { return bikeSpeed; };
     }
-    // A trigger volume with a tag, as the bike meets it.
-    Collider& volume(const char* tag, const char* name = nullptr) {
-        GameObject& o = rt->createObject(name ? name : tag);
-        o.setTag(tag);
-        auto& c = o.addComponent<BoxCollider>();
-        c.setTrigger(true);
-        return c;
-    }
-    void enter(Collider& c) {
-        for (auto& comp : bike->components())
-            comp->onTriggerEnter(c);
-    }
     GameObject& canvasPanel(const char* name) { return *rt->findPath(std::string("Canvas/") + name); }
     // "level5", with the overtake counter its rule shows.
     void overtakingLevel5() {

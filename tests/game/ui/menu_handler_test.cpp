@@ -275,3 +275,42 @@ TEST_F(MenuFixture, ExitDialogQuitsOrGoesBack) {
     click("Canvas/ExitDialog/Window/OK");
     EXPECT_TRUE(rt->quitRequested());
 }
+
+TEST_F(MenuFixture, TheLevelSelectionMarksCompletedLevelsWithTheirBestTimes) {
+    prefs->setString(keys::levelStatus(1), "unlock");
+    prefs->setFloat(keys::bestTimeKey(1), 32.9f);
+    prefs->setString(keys::levelStatus(2), "unlock"); // won before best times were kept
+    prefs->setFloat(keys::bestTimeKey(3), 71.25f);    // kept, though the status was lost
+    openMenu();
+    click("Canvas/Menu/Play");
+    frames(1);
+    click("Canvas/Garage/Select");
+    frames(1);
+    ASSERT_EQ(panels(), "LevelSelection");
+    auto best = [&](int n) {
+        return object("Canvas/LevelSelection/Level " + std::to_string(n) + "/Best")
+            .getComponent<Text>()
+            ->text;
+    };
+    auto done = [&](int n) { return showing("Canvas/LevelSelection/Level " + std::to_string(n) + "/Done"); };
+    const struct {
+        int level;
+        bool done;
+        const char* best;
+    } before[] = {
+        {1, true, "0:32.90"}, {2, true, ""}, {3, false, "1:11.25"}, {4, false, ""}, {20, false, ""}};
+    for (const auto& c : before) {
+        EXPECT_EQ(done(c.level), c.done) << c.level;
+        EXPECT_EQ(best(c.level), c.best) << c.level;
+    }
+    // A win while the menu is away shows the next time the level selection opens.
+    click("Canvas/LevelSelection/Back");
+    prefs->setString(keys::levelStatus(4), "unlock");
+    prefs->setFloat(keys::bestTimeKey(4), 50);
+    click("Canvas/Menu/Play");
+    frames(1);
+    click("Canvas/Garage/Select");
+    frames(1);
+    EXPECT_TRUE(done(4));
+    EXPECT_EQ(best(4), "0:50.00");
+}

@@ -1,0 +1,126 @@
+// What the end panels tell of the ride: its result as the level controller records it, and the panel
+// component that shows it.
+#include "engine/core/runtime.h"
+#include "engine/prefs/prefs_service.h"
+#include "game/level/gameplay_manger.h"
+#include "game/progress/progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace tg::game {
+
+std::string ordinal(int n) {
+    const int lastTwo = n % 100;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13) {
+        if (n % 10 == 1) suffix = "st";
+        if (n % 10 == 2) suffix = "nd";
+        if (n % 10 == 3) suffix = "rd";
+    }
+    return std::to_string(n) + suffix;
+}
+
+std::string failReasonText(FailReason why, int place) {
+    switch (why) {
+    case FailReason::TimeOut:
+        return "Time ran out";
+    case FailReason::KnockedOut:
+        return "Knocked out at the gate";
+    case FailReason::Train:
+        return "Hit by the train";
+    case FailReason::Traffic:
+        return "Hit by the traffic";
+    case FailReason::Crash:
+        return "You crashed";
+    case FailReason::Place:
+        return place > 0 ? "You finished " + ordinal(place) + ": only a win counts"
+                         : "Beaten to the line: only a win counts";
+    case FailReason::BeatenToArch:
+        return "A rider reached the arch first";
+    case FailReason::OffTrack:
+        return "You left the track";
+    case FailReason::OutOfFuel:
+        return "Out of fuel";
+    case FailReason::None:
+        break;
+    }
+    return "";
+}
+
+void gameplay_manger::noteFailReason(FailReason why) {
+    if (isComplete || ride_.failReason != FailReason::None) return;
+    ride_.failReason = why;
+}
+
+void gameplay_manger::recordWin(std::optional<int> place) {
+    // "level4" completes twice for a first place: the first record stands, or the best just kept would
+    // read as already beaten.
+    if (ride_.won) return;
+    ride_.won = true;
+    ride_.place = place.value_or(0);
+    GameObject* manager = Racemanager.get();
+    std::optional<int> racers =
+        manager && gameHooks().racerCount ? gameHooks().racerCount(*manager) : std::nullopt;
+    ride_.racers = racers.value_or(0);
+    PrefsStore* prefs = store();
+    if (!prefs) return;
+    ride_.balance = prefs->getInt(keys::kCoins);
+    if (int level = keys::levelNumberOfScene(runtime().sceneName())) {
+        ride_.newBest = keepBestTime(*prefs, level, ride_.seconds);
+        ride_.best = bestTime(*prefs, level);
+    }
+}
+
+// --- RaceResults -----------------------------------------------------------------------------------------
+
+const ClassDesc& RaceResults::describe() {
+    using R = RaceResults;
+    static const ClassDesc d = ClassBuilder<R>("RaceResults")
+                                   .field("rideTime", &R::rideTime)
+                                   .field("place", &R::place)
+                                   .field("coinsEarned", &R::coinsEarned)
+                                   .field("balance", &R::balance)
+                                   .field("bestTime", &R::bestTime)
+                                   .field("newBest", &R::newBest)
+                                   .field("failReason", &R::failReason)
+                                   .field("countSeconds", &R::countSeconds)
+                                   .build();
+    return d;
+}
+
+void RaceResults::onEnable() {
+    counted_ = 0;
+}
+
+namespace {
+void show(const Ref<Text>& text, const std::string& value) {
+    if (Text* t = text.get()) t->text = value;
+}
+} // namespace
+
+void RaceResults::update() {
+    const gameplay_manger* level = gameplay_manger::instance.get();
+    if (!level) return;
+    const RideResult& ride = level->rideResult();
+    show(failReason, failReasonText(ride.failReason, ride.place));
+    if (!ride.won) return;
+
+    show(rideTime, formatRaceTime(ride.seconds));
+    std::string placeText = ride.place > 0 ? ordinal(ride.place) : "-";
+    if (ride.place > 0 && ride.racers > 0) placeText += " / " + std::to_string(ride.racers);
+    show(place, placeText);
+    show(coinsEarned, "+" + std::to_string(ride.coinsEarned));
+    show(bestTime, ride.best ? formatRaceTime(*ride.best) : "-");
+    if (GameObject* mark = newBest.get()) mark->setActive(ride.newBest);
+
+    // Behind the panel time all but stops, so the count runs on real time.
+    counted_ += runtime().unscaledDeltaTime();
+    const float part = countSeconds > 0 ? std::min(1.0f, counted_ / countSeconds) : 1.0f;
+    const int shown =
+        ride.balance - ride.coinsEarned + static_cast<int>(std::lround(ride.coinsEarned * part));
+    show(balance, std::to_string(shown));
+}
+
+} // namespace tg::game
