@@ -39,10 +39,11 @@ std::vector<const char*> unsetGameHooks() {
     check(h.showMenuBanners, "showMenuBanners");
     check(h.showSplashInterstitial, "showSplashInterstitial");
     check(h.showLoadingInterstitial, "showLoadingInterstitial");
+    check(h.bikeFigures, "bikeFigures");
     check(h.stopChaseCamera, "stopChaseCamera");
     check(h.reviveLevel, "reviveLevel");
     // Every hook is a std::function of the same size: a hook added above without a line here fails to build.
-    static_assert(sizeof(GameHooks) == 26 * sizeof(std::function<void()>), "check the new hook here too");
+    static_assert(sizeof(GameHooks) == 27 * sizeof(std::function<void()>), "check the new hook here too");
     return unset;
 }
 

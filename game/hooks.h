@@ -24,6 +24,15 @@ struct RoadPose {
     Quat rotation{1, 0, 0, 0};
 };
 
+// A bike's drive settings as the garage compares them.
+struct BikeFigures {
+    float topSpeed = 0;     // shown speed (km/h) at which the drive stops pushing
+    float power = 0;        // engine torque factor without boost
+    float grip = 0;         // tyre friction stiffness
+    float steerAngle = 0;   // degrees of full lock
+    float boostSeconds = 0; // seconds of boost a full reserve gives
+};
+
 // Why a race was lost, as the failure panel tells it.
 enum class FailReason {
     None,
@@ -96,6 +105,8 @@ struct GameHooks {
     std::function<void(Runtime&)> showMenuBanners;
     std::function<void(Runtime&)> showSplashInterstitial;
     std::function<void(Runtime&)> showLoadingInterstitial;
+    // The drive settings of the bike controller on this object, shown or not; empty when it carries none.
+    std::function<std::optional<BikeFigures>(GameObject& bike)> bikeFigures;
 
     // --- the cameras ask ---
     // Switches off the chase camera on this camera object, so another camera move can take it.

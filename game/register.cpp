@@ -144,6 +144,12 @@ void wireMenuHooks(GameHooks& h) {
     h.showLoadingInterstitial = [](Runtime& rt) {
         if (AdsManager* ads = AdsManager::Instance(rt)) ads->ShowInterstitial();
     };
+    h.bikeFigures = [](GameObject& bike) -> std::optional<BikeFigures> {
+        const BikeControl* control = bike.getComponent<BikeControl>();
+        if (!control) return std::nullopt;
+        const BikeSetting& s = control->bikeSetting;
+        return BikeFigures{s.LimitForwardSpeed, s.bikePower, s.stiffness, s.maxSteerAngle, s.shiftReserve};
+    };
 }
 
 void wireCameraHooks(GameHooks& h) {

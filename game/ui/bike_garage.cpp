@@ -7,7 +7,10 @@
 #include "game/progress/owned_bikes.h"
 #include "game/progress/progress.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tg::game {
@@ -25,10 +28,20 @@ const ClassDesc& BikeSelection::describe() {
                                    .field("bikeselection", &B::bikeselection)
                                    .field("Cointext", &B::Cointext)
                                    .field("SelectBtn", &B::SelectBtn)
+                                   .field("MainMenu", &B::MainMenu)
+                                   .field("OwnedMark", &B::OwnedMark)
+                                   .field("NotEnoughCoins", &B::NotEnoughCoins)
+                                   .field("noticeSeconds", &B::noticeSeconds)
+                                   .field("rideSettings", &B::rideSettings)
+                                   .field("SpeedBar", &B::SpeedBar)
+                                   .field("AccelerationBar", &B::AccelerationBar)
+                                   .field("HandlingBar", &B::HandlingBar)
+                                   .field("TopSpeedText", &B::TopSpeedText)
                                    .op("OnLeftBtn", &B::OnLeftBtn)
                                    .op("OnRightBtn", &B::OnRightBtn)
                                    .op("OnBuyBtn", &B::OnBuyBtn)
                                    .op("OnSelectbtn", &B::OnSelectbtn)
+                                   .op("OnBackBtn", &B::OnBackBtn)
                                    .build();
     return d;
 }
@@ -41,20 +54,73 @@ void BikeSelection::start() {
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
     showCoins(store->getInt(keys::kCoins));
-    showSelect(*store);
+    showNotice(false);
+    refresh(*store);
+}
+
+void BikeSelection::update() {
+    if (noticeLeft_ <= 0) return;
+    noticeLeft_ -= deltaTime();
+    if (noticeLeft_ <= 0) showNotice(false);
 }
 
 int BikeSelection::showingBike() {
     return shows(Bike1) ? 1 : shows(Bike2) ? 2 : shows(Bike3) ? 3 : 0;
 }
 
-void BikeSelection::showSelect(const PrefsStore& store) {
-    setShown(SelectBtn, bikeOwned(store, showingBike()));
+void BikeSelection::refresh(const PrefsStore& store) {
+    const int bike = showingBike();
+    const bool owned = bikeOwned(store, bike);
+    setShown(SelectBtn, owned);
+    setShown(OwnedMark, owned);
+    showBars(bike);
+}
+
+void BikeSelection::showNotice(bool shown) {
+    noticeLeft_ = shown ? noticeSeconds : 0;
+    setShown(NotEnoughCoins, shown);
+}
+
+BikeSelection::Bars BikeSelection::barsFor(const BikeFigures& f) {
+    auto part = [](float value, Scale s) {
+        return std::clamp((value - s.empty) / (s.full - s.empty), 0.0f, 1.0f);
+    };
+    // Handling is the tyres' grip and the steering lock in equal parts.
+    return {part(f.topSpeed, kTopSpeed), part(f.power, kPower),
+            (part(f.grip, kGrip) + part(f.steerAngle, kSteerAngle)) / 2};
+}
+
+void BikeSelection::showBars(int bike) {
+    if (bike < 1) return;
+    const auto index = static_cast<size_t>(bike - 1);
+    if (index >= rideSettings.size()) {
+        if (refs_.once("(rideSettings)"))
+            log::errorf("{}: BikeSelection.rideSettings has {} bikes, so bike {} shows no bars",
+                        gameObject().path(), rideSettings.size(), bike);
+        return;
+    }
+    GameObject* ridden = rideSettings[index].get();
+    std::optional<BikeFigures> figures;
+    if (ridden && gameHooks().bikeFigures) figures = gameHooks().bikeFigures(*ridden);
+    if (!figures) {
+        if (refs_.once("(rideSettings " + std::to_string(bike) + ")"))
+            log::errorf("{}: BikeSelection.rideSettings: bike {} carries no bike controller, so its bars "
+                        "stay as they are",
+                        gameObject().path(), bike);
+        return;
+    }
+    const Bars bars = barsFor(*figures);
+    if (UiImage* b = refs_.get(*this, SpeedBar)) b->setFillAmount(bars.speed);
+    if (UiImage* b = refs_.get(*this, AccelerationBar)) b->setFillAmount(bars.acceleration);
+    if (UiImage* b = refs_.get(*this, HandlingBar)) b->setFillAmount(bars.handling);
+    if (Text* t = refs_.get(*this, TopSpeedText))
+        t->text = fmt::format("{} km/h", static_cast<int>(std::lround(figures->topSpeed)));
 }
 
 void BikeSelection::OnRightBtn() {
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
+    showNotice(false);
     if (shows(Bike1)) {
         setShown(Bike1, false);
         setShown(Bike2, true);
@@ -71,12 +137,13 @@ void BikeSelection::OnRightBtn() {
     } else {
         log::line("Limit exceded to go left");
     }
-    showSelect(*store);
+    refresh(*store);
 }
 
 void BikeSelection::OnLeftBtn() {
     PrefsStore* store = refs_.store(*this);
     if (!store) return;
+    showNotice(false);
     if (shows(Bike3)) {
         setShown(Bike3, false);
         setShown(Bike2, true);
@@ -92,28 +159,31 @@ void BikeSelection::OnLeftBtn() {
     } else {
         log::line("Limit Exceded to go Right");
     }
-    showSelect(*store);
+    refresh(*store);
 }
 
-void BikeSelection::buy(const ObjectRef& bike, int price, const ObjectRef& tag, std::string_view ownedKey) {
-    if (!shows(bike)) return;
+bool BikeSelection::buy(const ObjectRef& bike, int price, const ObjectRef& tag, std::string_view ownedKey) {
+    if (!shows(bike)) return true;
     PrefsStore* store = refs_.store(*this);
-    if (!store) return;
+    if (!store) return true;
     if (!spendCoins(*store, price)) {
         log::line("Dont have enough Money");
-        return;
+        return false;
     }
     showCoins(store->getInt(keys::kCoins));
     setShown(BuyBtn, false);
     setShown(tag, false);
     store->setInt(ownedKey, 1);
+    return true;
 }
 
 void BikeSelection::OnBuyBtn() {
     // Ownership is not checked here: the Buy control is hidden for a bike already bought.
-    buy(Bike2, kBike2Price, PriceBike1, keys::kUBike1);
-    buy(Bike3, kBike3Price, PriceBike2, keys::kUBike2);
-    if (PrefsStore* store = refs_.store(*this)) showSelect(*store);
+    // The log line alone says nothing to a player: a refusal shows the notice too.
+    const bool paid2 = buy(Bike2, kBike2Price, PriceBike1, keys::kUBike1);
+    const bool paid3 = buy(Bike3, kBike3Price, PriceBike2, keys::kUBike2);
+    showNotice(!paid2 || !paid3);
+    if (PrefsStore* store = refs_.store(*this)) refresh(*store);
 }
 
 void BikeSelection::OnSelectbtn() {
@@ -127,6 +197,12 @@ void BikeSelection::OnSelectbtn() {
     }
     store->setInt(keys::kBike, chosen);
     setShown(LevelSection, true);
+    setShown(bikeselection, false);
+}
+
+void BikeSelection::OnBackBtn() {
+    showNotice(false);
+    setShown(MainMenu, true);
     setShown(bikeselection, false);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/class_desc.h"
 #include "engine/core/object.h"
 #include "engine/ui/ui_components.h"
+#include "game/hooks.h"
 #include "game/ui/scene_refs.h"
 
 #include <vector>
@@ -23,11 +24,21 @@ public:
     ObjectRef PriceBike1; // price tag of bike 2
     ObjectRef PriceBike2; // price tag of bike 3
     ObjectRef LevelSection;
-    ObjectRef bikeselection; // the garage panel itself
-    Ref<Text> Cointext;      // the coin balance; refreshed at start and after a purchase only
-    ObjectRef SelectBtn;     // the Select control: shown only while the bike showing is owned
+    ObjectRef bikeselection;  // the garage panel itself
+    Ref<Text> Cointext;       // the coin balance; refreshed at start and after a purchase only
+    ObjectRef SelectBtn;      // the Select control: shown only while the bike showing is owned
+    ObjectRef MainMenu;       // the main-menu panel Back returns to
+    ObjectRef OwnedMark;      // shows while the bike showing is owned
+    ObjectRef NotEnoughCoins; // the notice a refused purchase shows for `noticeSeconds`
+    float noticeSeconds = 2.5f;
+    // The three bikes as they are ridden (their drive settings), in the order 1, 2, 3; the bars compare
+    // the one showing against a fixed full scale, so a better bike's bar is longer.
+    std::vector<ObjectRef> rideSettings;
+    Ref<UiImage> SpeedBar, AccelerationBar, HandlingBar;
+    Ref<Text> TopSpeedText; // the top speed in km/h beside its bar
 
     void start() override;
+    void update() override;
     // Previous bike (3 → 2 → 1); at bike 1 it logs "Limit Exceded to go Right" and changes nothing.
     void OnLeftBtn();
     // Next bike (1 → 2 → 3); at bike 3 it logs "Limit exceded to go left" and changes nothing.
@@ -36,18 +47,38 @@ public:
     void OnBuyBtn();
     // Stores the bike showing under "Bike" (owned or not) and moves on to the level selection.
     void OnSelectbtn();
+    // Back to the main menu, the garage closed.
+    void OnBackBtn();
     static const ClassDesc& describe();
 
+    // The scale of each bar, from empty to full. The floors sit below the slowest bike so the steps between
+    // the bikes read at a glance.
+    struct Scale {
+        float empty, full;
+    };
+    static constexpr Scale kTopSpeed{100, 240}; // km/h
+    static constexpr Scale kPower{6, 16};       // engine torque factor
+    static constexpr Scale kGrip{1, 2};         // tyre stiffness
+    static constexpr Scale kSteerAngle{20, 36}; // degrees of lock
+    // Bar lengths (0..1) for speed, acceleration and handling.
+    struct Bars {
+        float speed, acceleration, handling;
+    };
+    static Bars barsFor(const BikeFigures& figures);
+
 private:
-    // Select shows for an owned bike only, so a bike not bought cannot be ridden.
-    void showSelect(const PrefsStore& store);
     // The first bike showing, in the order 1, 2, 3; 0 when none does.
     int showingBike();
     bool shows(const ObjectRef& bike) { return refs_.activeSelf(*this, bike); }
     void setShown(const ObjectRef& ref, bool shown) { refs_.setShown(*this, ref, shown); }
     void showCoins(int coins);
-    // Two steps of the purchase, one per buyable bike.
-    void buy(const ObjectRef& bike, int price, const ObjectRef& tag, std::string_view ownedKey);
+    // Two steps of the purchase, one per buyable bike; false when the coins fell short.
+    bool buy(const ObjectRef& bike, int price, const ObjectRef& tag, std::string_view ownedKey);
+    // The owned mark, the Select control, the bars and the notice for the bike showing now.
+    void refresh(const PrefsStore& store);
+    void showBars(int bike);
+    void showNotice(bool shown);
+    float noticeLeft_ = 0;
     SceneRefs refs_;
 };
 

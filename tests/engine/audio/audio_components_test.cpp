@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "tests/engine/audio/loopback_ears.h"
+#include "tests/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,9 @@ constexpr int kRate = kLoopbackRate;
 
 // Test clips: "low" is a 1 s sine at 440 Hz, "high" 0.3 s at 1000 Hz, both at amplitude 0.5.
 fs::path soundsDirectory() {
+    static const tg::scratch::ScratchDir scratch("twistgrip-audio-components");
     static const fs::path dir = [] {
-        fs::path d =
-            fs::path(testing::TempDir()) / ("twistgrip-audio-components-" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        const fs::path& d = scratch.path();
         writeToneClip(d, "low", 440, 1);
         writeToneClip(d, "high", 1000, 0.3);
         return d;

@@ -16,6 +16,7 @@
 #include "game/progress/progress.h"
 #include "game/register.h"
 #include "tests/engine/audio/loopback_ears.h"
+#include "tests/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path soundsDirectory() {
+    static const tg::scratch::ScratchDir scratch("twistgrip-sound-settings");
     static const fs::path dir = [] {
-        fs::path d =
-            fs::path(::testing::TempDir()) / ("twistgrip-sound-settings-" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        const fs::path& d = scratch.path();
         writeToneClip(d, "low", 440, 1);
         writeToneClip(d, "mid", 700, 1);
         writeToneClip(d, "high", 1000, 0.1);

@@ -1,6 +1,8 @@
 #pragma once
 // The game's own bike prefabs without their MeshRenderer parts, for the bike test rig and the bike
 // benchmark: they ride exactly the shipped physics with no renderer.
+#include "tests/scratch_dir.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -16,8 +18,9 @@ namespace tg::game::testing {
 // into a scratch content root (once per run) and returns it.
 inline std::filesystem::path bikeContentRoot() {
     namespace fs = std::filesystem;
+    static const tg::scratch::ScratchDir scratch("twistgrip-bike-rig");
     static const fs::path root = [] {
-        fs::path dir = fs::temp_directory_path() / ("twistgrip-bike-rig-" + std::to_string(::getpid()));
+        const fs::path& dir = scratch.path();
         fs::create_directories(dir / "prefabs");
         fs::create_directories(dir / "scenes");
         std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& o) {

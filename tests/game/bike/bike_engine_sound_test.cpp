@@ -1,6 +1,7 @@
 // The engine heard through OpenAL's loopback device while the bike rides off at full throttle: the pitch
 // of what comes out rises with the engine speed through a gear and drops at the up-shift.
 #include "bike_rig.h"
+#include "tests/scratch_dir.h"
 
 #include "engine/audio/wav.h"
 
@@ -22,9 +23,9 @@ constexpr double kIdleHz = 50;   // the idle layer, never pitched
 
 // Stand-in engine layers: one sine each, so the mix's pitch can be read off.
 fs::path engineSounds() {
+    static const tg::scratch::ScratchDir scratch("twistgrip-engine");
     static const fs::path dir = [] {
-        fs::path d = fs::path(::testing::TempDir()) / ("twistgrip-engine-" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        const fs::path& d = scratch.path();
         auto write = [&](const char* name, double hz) {
             PcmSound sound{.sampleRate = kRate, .channels = 1, .samples = {}};
             for (int i = 0; i < kRate; ++i) // one second: whole cycles of both tones, so the loop has no seam

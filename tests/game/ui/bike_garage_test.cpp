@@ -1,7 +1,10 @@
 // The garage as the menu scene wires it (browsing, buying, selecting), and its companions built in code.
+#include "game/bike/bike_control.h"
 #include "game/progress/progress.h"
 #include "game/ui/bike_garage.h"
 #include "tests/game/ui/menu_fixture.h"
+
+#include <fmt/format.h>
 
 using namespace tg;
 using namespace tg::game;
@@ -38,6 +41,13 @@ struct Garage : MenuFixture {
         return out;
     }
     std::string coinText() { return object(kGarage + "/Coins").getComponent<Text>()->text; }
+    float bar(const char* row) {
+        return object(kGarage + "/Stats/" + std::string(row) + "/Bar").getComponent<UiImage>()->fillAmount();
+    }
+    // The bike as it is ridden, whose drive settings the bars read.
+    BikeSetting& ridden(int bike) {
+        return object("Ride Settings/Bike " + std::to_string(bike)).getComponent<BikeControl>()->bikeSetting;
+    }
 };
 
 } // namespace
@@ -148,6 +158,95 @@ TEST_F(Garage, SelectStoresAnOwnedBikeOnlyAndOpensTheLevelSelection) {
     press("Select");
     EXPECT_FALSE(prefs->hasKey(keys::kBike));
     EXPECT_EQ(panels(), "Garage");
+}
+
+TEST_F(Garage, BackReturnsToTheMainMenu) {
+    openGarage(0);
+    press("Back");
+    EXPECT_EQ(panels(), "Menu");
+    click("Canvas/Menu/Play");
+    EXPECT_EQ(panels(), "Garage");
+}
+
+TEST_F(Garage, OwnedMarkFollowsTheBikeShowingAndARefusedPurchaseShowsTheNotice) {
+    openGarage(2500);
+    auto owned = [&] { return showing(kGarage + "/Owned"); };
+    auto notice = [&] { return showing(kGarage + "/Not Enough Coins"); };
+    EXPECT_TRUE(owned()) << "bike 1 is everyone's";
+    EXPECT_FALSE(notice());
+    press("Right");
+    press("Right");
+    EXPECT_FALSE(owned());
+    press("Buy"); // 4000 for bike 3
+    EXPECT_TRUE(notice());
+    EXPECT_EQ(prefs->getInt(keys::kCoins), 2500);
+    seconds(2);
+    EXPECT_TRUE(notice());
+    seconds(1);
+    EXPECT_FALSE(notice()) << "the notice goes by itself";
+    press("Buy");
+    press("Left");
+    EXPECT_FALSE(notice()) << "browsing on takes it down";
+    EXPECT_FALSE(owned());
+    press("Buy"); // 2000 for bike 2
+    EXPECT_FALSE(notice());
+    EXPECT_TRUE(owned());
+    press("Right");
+    press("Left");
+    EXPECT_TRUE(owned()) << "bought stays marked";
+}
+
+TEST_F(Garage, BarsFollowTheDriveSettingsOfTheBikeShowing) {
+    openGarage(0);
+    struct Bars {
+        float speed, acceleration, handling;
+        std::string topSpeed;
+    };
+    auto read = [&] {
+        return Bars{bar("Speed"), bar("Acceleration"), bar("Handling"),
+                    object(kGarage + "/Stats/Speed/Value").getComponent<Text>()->text};
+    };
+    std::vector<Bars> bikes{read()};
+    press("Right");
+    bikes.push_back(read());
+    press("Right");
+    bikes.push_back(read());
+    for (int n = 1; n <= 3; ++n) {
+        const Bars& b = bikes[static_cast<size_t>(n - 1)];
+        EXPECT_EQ(b.topSpeed, fmt::format("{} km/h", ridden(n).LimitForwardSpeed)) << n;
+        for (float fill : {b.speed, b.acceleration, b.handling}) {
+            EXPECT_GT(fill, 0.1f) << n;
+            EXPECT_LT(fill, 0.95f) << n;
+        }
+    }
+    // Each dearer bike is better on every count, and its bars are longer by a step one can see.
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_GT(bikes[i].speed, bikes[i - 1].speed + 0.05f) << i;
+        EXPECT_GT(bikes[i].acceleration, bikes[i - 1].acceleration + 0.05f) << i;
+        EXPECT_GT(bikes[i].handling, bikes[i - 1].handling + 0.05f) << i;
+    }
+    // The bars read the bike's settings as they are, not numbers of their own.
+    ridden(2).LimitForwardSpeed = 100;
+    ridden(2).bikePower = 30;
+    ridden(2).stiffness = ridden(1).stiffness;
+    ridden(2).maxSteerAngle = ridden(1).maxSteerAngle;
+    press("Left");
+    EXPECT_EQ(read().topSpeed, "100 km/h");
+    EXPECT_EQ(bar("Speed"), 0);
+    EXPECT_EQ(bar("Acceleration"), 1);
+    EXPECT_FLOAT_EQ(bar("Handling"), bikes[0].handling);
+}
+
+TEST_F(Garage, ABikeWithoutDriveSettingsLeavesTheBarsAndSaysSoOnce) {
+    openGarage(0);
+    object(kGarage).getComponent<BikeSelection>()->rideSettings[1] = ObjectRef(&object("MenuManager"));
+    const float bike1 = bar("Speed");
+    log::Capture cap;
+    press("Right");
+    press("Left");
+    press("Right");
+    EXPECT_EQ(bar("Speed"), bike1);
+    EXPECT_EQ(cap.countContaining("BikeSelection.rideSettings: bike 2 carries no bike controller"), 1);
 }
 
 // ---- companions, built in code ----
