@@ -358,7 +358,7 @@ int blendsInRow(const Image& image, int y) {
     return n;
 }
 
-TEST_P(GlRender, AViewDrawnSmallerIsScaledUpUnderAUiAtFullSize) {
+TEST_P(GlRender, AViewDrawnSmallerOrMultisampledIsResolvedUnderAUiAtFullSize) {
     // A white UI bar with a hard left edge at x = 100 over the box.
     slantedWhiteBox();
     addPanel(100, 220, 60, 10, {1, 1, 1, 1});
@@ -379,13 +379,12 @@ TEST_P(GlRender, AViewDrawnSmallerIsScaledUpUnderAUiAtFullSize) {
     renderer->setRenderScale(0);
     draw();
     EXPECT_FLOAT_EQ(renderer->renderScale(), 1);
-}
 
-TEST_P(GlRender, MultisamplingBlendsTheEdgesOfTheView) {
+    // Multisampled, the slanted edges blend at full size too (resolved before the UI goes on).
+    frame.ui.clear();
     EXPECT_EQ(renderer->multisample(), 1) << "off by default on the software rasteriser";
     renderer->setMultisample(4);
     if (renderer->multisample() < 4) GTEST_SKIP() << "the driver takes fewer than 4 samples";
-    slantedWhiteBox();
     Image smooth = draw();
     int blends = 0;
     for (int y = 60; y < 180; ++y)
@@ -404,11 +403,14 @@ TEST_P(GlRender, FramesWithoutAWorldCompileAheadAndShowNothingOfIt) {
     ASSERT_GT(queued, 10u);
     const Image first = draw();
     EXPECT_EQ(renderer->warmUpLeft(), queued) << "the first frame goes out without waiting";
-    for (int i = 0; i < 200 && renderer->warmUpLeft() > 0; ++i) {
+    // A few frames are enough to see it move on and draw nothing of its own (the whole queue compiles
+    // for seconds on a cold cache).
+    for (int i = 0; i < 6; ++i) {
+        const size_t left = renderer->warmUpLeft();
         Image later = draw();
         ASSERT_TRUE(later.rgba == first.rgba) << "frame " << i << " shows some of the warm-up";
+        EXPECT_LT(renderer->warmUpLeft(), left) << "frame " << i;
     }
-    EXPECT_EQ(renderer->warmUpLeft(), 0u);
 
     // The world drawn afterwards finds the state it expects: shadows, depth, colour all as without it.
     frame.ui.clear();
