@@ -11,14 +11,16 @@
 
 namespace {
 
-// 500 movers on curved 20-point paths, oriented with a look-ahead and kept level; one frame of the
-// runtime per iteration (tween advance, placing the objects, and the walk routines).
-void BM_PathMovers500(benchmark::State& state) {
+// Movers on curved 20-point paths, oriented with a look-ahead and kept level; one frame of the runtime per
+// iteration (tween advance, placing the objects, and the walk routines). 500 is a busy level and then some;
+// the sweep shows the cost grows no faster than the movers.
+void BM_PathMovers(benchmark::State& state) {
+    const int movers = static_cast<int>(state.range(0));
     tg::game::registerTrackClasses();
     tg::Runtime rt;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> step(-15.0f, 15.0f);
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < movers; ++i) {
         tg::GameObject& path = rt.createObject("Path " + std::to_string(i));
         tg::Vec3 p(step(random) * 10, 0, step(random) * 10);
         for (int k = 0; k < 20; ++k) {
@@ -39,8 +41,10 @@ void BM_PathMovers500(benchmark::State& state) {
         rt.frame(1.0f / 60.0f);
         benchmark::DoNotOptimize(rt.roots().back()->position());
     }
-    state.SetItemsProcessed(state.iterations() * 500);
+    state.SetItemsProcessed(state.iterations() * movers);
+    state.SetComplexityN(movers);
 }
-BENCHMARK(BM_PathMovers500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathMovers)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathMovers)->RangeMultiplier(4)->Range(64, 4096)->Complexity()->Unit(benchmark::kMicrosecond);
 
 } // namespace

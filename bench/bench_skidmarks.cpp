@@ -1,4 +1,5 @@
-// Rebuilding the one skid-mark mesh from a full ring: what a frame after a slide costs. Goal: under 100 µs.
+// Rebuilding the one skid-mark mesh from a full ring: what a frame after a slide costs. Goal: under 100 µs
+// for the game's ring of 1024 sections.
 #include "engine/core/runtime.h"
 #include "engine/render/render_classes.h"
 #include "game/bike/bike_classes.h"
@@ -13,15 +14,20 @@ using namespace tg::game;
 
 namespace {
 
+// Two wheels' strips along a curve, broken every 200 sections, round a ring of `ring` sections once and a
+// tenth; then the mesh is rebuilt from the full ring every iteration.
 void BM_SkidmarkRebuild(benchmark::State& state) {
+    const int ring = static_cast<int>(state.range(0));
     registerRenderClasses();
     registerBikeClasses();
     Runtime rt;
+    rt.beginBatch(); // the ring is sized as the component wakes
     Skidmarks& marks = rt.createObject("Skidmarks").addComponent<Skidmarks>();
+    marks.maxMarks = ring;
+    rt.endBatch();
     rt.frame(0.02f);
-    // Two wheels' strips along a curve, broken every 100 sections, round the ring once and a bit.
     int last[2] = {-1, -1};
-    for (int k = 0; k < 1100; ++k) {
+    for (int k = 0; k < ring + ring / 10; ++k) {
         const int wheel = k % 2;
         if (k % 200 < 2) last[wheel] = -1;
         const float t = 0.05f * float(k);
@@ -33,7 +39,14 @@ void BM_SkidmarkRebuild(benchmark::State& state) {
         benchmark::DoNotOptimize(marks.quadCount());
     }
     state.counters["quads"] = marks.quadCount();
+    state.SetComplexityN(ring);
 }
-BENCHMARK(BM_SkidmarkRebuild)->Unit(benchmark::kMicrosecond);
+// The game's ring; then the sections swept, to show the rebuild stays linear in them.
+BENCHMARK(BM_SkidmarkRebuild)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkidmarkRebuild)
+    ->RangeMultiplier(4)
+    ->Range(256, 65536)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

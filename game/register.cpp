@@ -14,6 +14,7 @@
 #include "game/cameras/camera_classes.h"
 #include "game/hooks.h"
 #include "game/level/gameplay_manger.h"
+#include "game/level/race_hint.h"
 #include "game/sample/sample_components.h"
 #include "game/track/checkpoint_controller.h"
 #include "game/track/ho_move.h"
@@ -187,6 +188,7 @@ void registerGameClasses() {
     registerRaceClasses();
     registerRoadClasses();
     r.add(gameplay_manger::describe());
+    r.add(HudHint::describe());
     r.add(RaceResults::describe());
     r.add(CheckpointController::describe());
     registerCameraClasses();

@@ -1,5 +1,6 @@
 #pragma once
-// Text from outside (files, the command line, the store): UTF-8 checks and a safe form for log lines.
+// Text from outside (files, the command line, the store): UTF-8 checks and a safe form for log lines; and
+// ordinals for what the player reads.
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,7 @@ bool isValidUtf8(std::string_view s);
 // Text fit for one log line: control characters and bytes that are not UTF-8 come out escaped (\n, \xff),
 // between `quote` characters unless quote is 0.
 std::string quotedForLog(std::string_view s, char quote = '"');
+// An English ordinal: "1st", "2nd", "3rd", "4th" … "11th", "12th", "13th", "21st", "101st".
+std::string ordinal(int n);
 
 } // namespace tg

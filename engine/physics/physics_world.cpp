@@ -31,24 +31,37 @@ Quat normalisedOrIdentity(const Quat& q) {
 
 // The deepest a convex shape reaches into any one triangle, m (negative inside), from the same GJK and
 // penetration query a contact manifold is built from; the walk stops at the first triangle touched.
+// Triangles the shape's box cannot reach are passed over before GJK: most of those the tree hands over
+// (long road triangles under a trigger riding above them) touch nothing.
 class TriangleTouch : public btTriangleCallback {
 public:
     TriangleTouch(const btCollisionObject& convex, const btCollisionObject& mesh)
         : convex_(static_cast<const btConvexShape*>(convex.getCollisionShape())),
           convexPose_(convex.getWorldTransform()), meshPose_(mesh.getWorldTransform()),
-          triangleMargin_(mesh.getCollisionShape()->getMargin()) {}
+          triangleMargin_(mesh.getCollisionShape()->getMargin()),
+          reach_(convex_->getMargin() + triangleMargin_ + gContactBreakingThreshold) {
+        btVector3 lo, hi;
+        btTransform identity;
+        identity.setIdentity();
+        convex_->getAabb(identity, lo, hi);
+        half_ = (hi - lo) * btScalar(0.5);
+        const btVector3 centre = (hi + lo) * btScalar(0.5);
+        toBox_ = convexPose_.inverse() * meshPose_;
+        toBox_.setOrigin(toBox_.getOrigin() - centre);
+    }
     bool touched = false;
 
     void processTriangle(btVector3* corners, int, int) override {
         if (touched) return;
+        const btVector3 inBox[3] = {toBox_(corners[0]), toBox_(corners[1]), toBox_(corners[2])};
+        if (!triangleNearBox(inBox, half_, reach_)) return;
         btTriangleShape triangle(corners[0], corners[1], corners[2]);
         triangle.setMargin(triangleMargin_);
         btVoronoiSimplexSolver simplex;
         btGjkEpaPenetrationDepthSolver penetration;
         btGjkPairDetector gjk(convex_, &triangle, &simplex, &penetration);
         btGjkPairDetector::ClosestPointInput input;
-        const btScalar reach = convex_->getMargin() + triangleMargin_ + gContactBreakingThreshold;
-        input.m_maximumDistanceSquared = reach * reach;
+        input.m_maximumDistanceSquared = reach_ * reach_;
         input.m_transformA = convexPose_;
         input.m_transformB = meshPose_;
         Deepest result;
@@ -68,6 +81,9 @@ private:
     const btConvexShape* convex_;
     btTransform convexPose_, meshPose_;
     btScalar triangleMargin_;
+    btScalar reach_;
+    btVector3 half_;    // of the shape's own box, margin included
+    btTransform toBox_; // mesh space to the space of that box, centred
 };
 
 // A trigger pair of a convex shape and a triangle mesh touches where some triangle is reached.
@@ -102,6 +118,40 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 }
 
 } // namespace
+
+bool triangleNearBox(const btVector3 corners[3], const btVector3& half, btScalar reach) {
+    // The box grown by a ball of radius `reach` reaches along an axis `a` as far as half·|a| + reach·‖a‖.
+    // Rounding is allowed for generously, so only a clear gap counts.
+    const btVector3& v0 = corners[0];
+    const btVector3& v1 = corners[1];
+    const btVector3& v2 = corners[2];
+    btScalar size = half.x() + half.y() + half.z() + reach;
+    for (const btVector3* v : {&v0, &v1, &v2}) {
+        const btVector3 a = v->absolute();
+        size = std::max({size, a.x(), a.y(), a.z()});
+    }
+    const btScalar slack = btScalar(1e-4) * (1 + size);
+    auto apart = [&](const btVector3& axis) {
+        const btScalar len = axis.length();
+        if (!(len > 0)) return false;
+        const btScalar p0 = axis.dot(v0), p1 = axis.dot(v1), p2 = axis.dot(v2);
+        const btScalar lo = std::min({p0, p1, p2}), hi = std::max({p0, p1, p2});
+        const btScalar r = half.dot(axis.absolute()) + (reach + slack) * len;
+        return lo > r || hi < -r;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const btScalar lo = std::min({v0[i], v1[i], v2[i]}), hi = std::max({v0[i], v1[i], v2[i]});
+        const btScalar r = half[i] + reach + slack;
+        if (lo > r || hi < -r) return false;
+    }
+    const btVector3 edges[3] = {v1 - v0, v2 - v1, v0 - v2};
+    if (apart(edges[0].cross(edges[1]))) return false;
+    const btVector3 units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const btVector3& u : units)
+        for (const btVector3& e : edges)
+            if (apart(u.cross(e))) return false;
+    return true;
+}
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
     auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);

@@ -37,6 +37,11 @@ struct PairFilter : public btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+// Whether a triangle (corners in the box's own space, the box centred on the origin with half-sizes
+// `half`) may come within `reach` of the box. False only where a separating axis proves it stays farther,
+// so a caller that skips those triangles loses no touch.
+bool triangleNearBox(const btVector3 corners[3], const btVector3& half, btScalar reach);
+
 inline btVector3 toBt(const Vec3& v) {
     return btVector3(v.x, v.y, v.z);
 }

@@ -198,6 +198,7 @@ std::unique_ptr<PrefsStoreImpl> openFile(const fs::path& dataDir) {
                                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                                    -1, SQLITE_PREPARE_PERSISTENT, &impl->upsert, nullptr) == SQLITE_OK) {
                 sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+                impl->checkpointInBackground();
                 if (skipped > 0)
                     log::warningf("save store {}: skipped {} unreadable {}", file.string(), skipped,
                                   skipped == 1 ? "value" : "values");

@@ -39,6 +39,8 @@ PrefsStoreImpl::~PrefsStoreImpl() {
     if (lost > 0 && !saveUnsaved())
         log::warningf("cannot write save store {} ({}); {} unsaved {} lost", path.string(), lastError, lost,
                       lost == 1 ? "change is" : "changes are");
+    sqlite3_wal_hook(db, nullptr, nullptr);
+    checkpointer.reset();
     sqlite3_finalize(upsert);
     sqlite3_close_v2(db);
 }
@@ -265,6 +267,9 @@ bool PrefsStore::flush() {
     PrefsStoreImpl& s = *impl_;
     if (!s.db) return true;
     bool ok = (s.unsaved.empty() && s.owed.empty()) || s.saveUnsaved();
+    // A background checkpoint under way finishes first, so this one copies everything written.
+    std::unique_lock<std::mutex> paused;
+    if (s.checkpointer) paused = s.checkpointer->pause();
     // With synchronous=NORMAL a commit is safe from a crash of the process but not of the machine; a
     // checkpoint fsyncs the log, copies it into the main file and fsyncs that.
     // Busy means another copy of the game is reading: everything is committed, and its checkpoint or ours
@@ -304,6 +309,10 @@ bool PrefsStore::reset() {
     s.unsaved.clear();
     s.failing = false;
     return true;
+}
+
+int PrefsStore::backgroundCheckpoints() const {
+    return impl_->checkpointer ? impl_->checkpointer->done() : 0;
 }
 
 bool PrefsStore::persistent() const {

@@ -67,9 +67,12 @@ public:
     // change is kept in memory and added on the next successful write, flush or close.
     bool addInt(std::string_view key, int delta, std::optional<int> floor = std::nullopt);
 
-    // Makes every write durable against power loss too (a few fsyncs: milliseconds, not per frame).
-    // False when something could not be written.
+    // Makes every write durable against power loss too (a few fsyncs: milliseconds, not per frame: the
+    // game calls it at a level's end and in the menu). False when something could not be written. Between
+    // flushes, a growing log is copied into the file by a thread of the store's own, never by a write.
     bool flush();
+    // How many of those background copies have finished (for tests and benchmarks).
+    int backgroundCheckpoints() const;
 
     // Every key with its value, sorted by key.
     std::vector<PrefEntry> entries() const;

@@ -3,8 +3,13 @@
 // connection every write goes through.
 #include "engine/prefs/prefs_store.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 struct sqlite3;
@@ -15,6 +20,38 @@ namespace tg {
 // The file's identity: PRAGMA application_id marks it as ours, PRAGMA user_version is its schema.
 inline constexpr int kPrefsApplicationId = 0x54475356; // "TGSV"
 inline constexpr int kPrefsSchemaVersion = 1;
+
+// Copies the write-ahead log into the main file on a thread and a connection of its own once the log has
+// grown: a checkpoint costs fsyncs (tens of ms on a slow disk) and must not fall on the frame that wrote.
+// Commits stay as durable as before; the log only stops growing without a frame paying for it.
+class Checkpointer {
+public:
+    // Pages in the log that ask for a checkpoint; a coin write adds one or two.
+    static constexpr int kLogPages = 200;
+
+    explicit Checkpointer(std::filesystem::path file);
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+    ~Checkpointer(); // a checkpoint under way finishes first
+
+    // Cheap: wakes the thread, which checkpoints once.
+    void request();
+    // Held while one of our own checkpoints runs here; flush() takes it to do the whole job itself.
+    std::unique_lock<std::mutex> pause() { return std::unique_lock(running_); }
+    int done() const { return done_.load(); }
+
+private:
+    void run();
+
+    std::filesystem::path file_;
+    std::mutex mutex_; // guards wanted_, stopping_
+    std::condition_variable wake_;
+    bool wanted_ = false;
+    bool stopping_ = false;
+    std::mutex running_;
+    std::atomic<int> done_{0};
+    std::thread thread_;
+};
 
 struct PrefsStoreImpl {
     // Lets the cache be searched with a string_view: no string is built on the per-frame read path.
@@ -50,7 +87,11 @@ struct PrefsStoreImpl {
     std::map<std::string, long long, std::less<>> owed; // additions the file has not taken yet
     std::set<std::string, std::less<>> typeWarned;      // keys already reported as holding another type
     std::string lastError;
-    bool failing = false; // a failure has been reported and not yet cleared
+    bool failing = false;                       // a failure has been reported and not yet cleared
+    std::unique_ptr<Checkpointer> checkpointer; // with a file only
+    // Hands checkpoints to the checkpointer (in place of SQLite's own, run inside the commit that fills the
+    // log).
+    void checkpointInBackground();
 };
 
 } // namespace tg

@@ -16,14 +16,14 @@ void MeshData::clear() {
     triangles.clear();
 }
 
-namespace {
-
 uint32_t addVertex(MeshData& m, const Vec3& p, const Vec3& n, const Vec2& uv) {
     m.vertices.push_back(p);
     m.normals.push_back(n);
     m.uvs.push_back(uv);
     return static_cast<uint32_t>(m.vertices.size() - 1);
 }
+
+namespace {
 
 // Adds a triangle wound so that it faces along its vertices' normals; drops slivers (the poles of a UV
 // sphere), so every shape comes out closed and front-facing without hand-checking each winding.

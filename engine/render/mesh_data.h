@@ -41,6 +41,9 @@ enum class BuiltinMesh {
     Quad,     // 1 × 1 m in x and y, facing −z (towards a camera looking along +z)
 };
 
+// Appends a vertex with its normal and uv (for meshes of normals and uvs only); returns its index.
+uint32_t addVertex(MeshData& mesh, const Vec3& position, const Vec3& normal, const Vec2& uv);
+
 // Box of the given size with flat faces, 24 vertices.
 MeshData makeBox(const Vec3& size = {1, 1, 1});
 // UV sphere; segments around (at least 3), rings from pole to pole (at least 2).

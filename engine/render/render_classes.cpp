@@ -2,6 +2,7 @@
 
 #include "engine/core/class_desc.h"
 #include "engine/render/render_components.h"
+#include "engine/render/shaped_mesh.h"
 
 namespace tg {
 
@@ -13,6 +14,7 @@ void registerRenderClasses() {
     r.add(ParticleSystem::describe());
     r.add(RenderSettings::describe());
     r.add(LensFlareSource::describe());
+    r.add(ShapedMesh::describe());
 }
 
 } // namespace tg

@@ -54,9 +54,18 @@ void RenderService::remove(Camera& c) {
     keepFrame();
     drop(cameras_, c);
 }
+void RenderService::add(MeshRenderer& m) {
+    if (leavingMeshes_.count(&m)) compactMeshes(); // the same one back, or a new one where it was
+    meshes_.push_back(&m);
+}
 void RenderService::remove(MeshRenderer& m) {
     keepFrame();
-    drop(meshes_, m);
+    leavingMeshes_.insert(&m);
+}
+void RenderService::compactMeshes() {
+    if (leavingMeshes_.empty()) return;
+    std::erase_if(meshes_, [&](const MeshRenderer* m) { return leavingMeshes_.count(m) > 0; });
+    leavingMeshes_.clear();
 }
 void RenderService::remove(Light& l) {
     keepFrame();
@@ -76,7 +85,8 @@ void RenderService::remove(LensFlareSource& f) {
 }
 
 void RenderService::releaseMesh(MeshId id) {
-    keepFrame();
+    // The renderer is handed the owed frame while the mesh is still there to be counted.
+    if (frameStale_ && afterRenderPoint_) draw();
     renderer_->destroyMesh(id);
 }
 
@@ -155,6 +165,7 @@ void RenderService::buildWorld(RenderFrame& frame) {
 
     // Most meshes are built-in shapes: ask the renderer for each shape once a frame, not once a mesh.
     std::optional<MeshId> shapes[static_cast<size_t>(MeshShape::Quad) + 1];
+    compactMeshes();
     for (MeshRenderer* m : meshes_) {
         MeshId id;
         if (m->runtime_) {
@@ -224,7 +235,8 @@ void RenderService::appendAds(RenderFrame& frame) {
 }
 
 void RenderService::draw() {
-    buildWorld(frame_);
+    if (!worldKept_) buildWorld(frame_);
+    worldKept_ = false;
     if (ui_) ui_->collect(frame_);
     appendAds(frame_);
     renderer_->render(frame_);
@@ -237,8 +249,10 @@ void RenderService::render(Runtime& runtime) {
         p->simulate(dt);
     drawn_ = true;
     afterRenderPoint_ = true;
+    worldKept_ = false;
     if (drawsOnDemand_ && !capture_.pending()) {
         // Meshes still go to the renderer as they change, so its handles and sizes stay as they would be.
+        compactMeshes();
         for (MeshRenderer* m : meshes_)
             if (m->runtime_ && m->dirty_) meshFor(*m);
         frameStale_ = true;
@@ -250,8 +264,12 @@ void RenderService::render(Runtime& runtime) {
 
 void RenderService::keepFrame() {
     // Something drawn at the last render point is going (destroyed at the end of that frame, or hidden
-    // between frames) while that frame can still be read: collect it while it is all there.
-    if (frameStale_ && afterRenderPoint_) draw();
+    // between frames) while that frame can still be read: collect the world while it is all there. The UI
+    // and the renderer wait until the frame is looked at, which a headless run mostly never does.
+    if (frameStale_ && afterRenderPoint_ && !worldKept_) {
+        buildWorld(frame_);
+        worldKept_ = true;
+    }
 }
 
 void RenderService::beginFrame(Runtime&, float) {

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tg {
@@ -72,7 +73,7 @@ public:
 
     void add(Camera& c) { cameras_.push_back(&c); }
     void remove(Camera& c);
-    void add(MeshRenderer& m) { meshes_.push_back(&m); }
+    void add(MeshRenderer& m);
     void remove(MeshRenderer& m);
     void add(Light& l) { lights_.push_back(&l); }
     void remove(Light& l);
@@ -105,10 +106,15 @@ private:
     bool drawsOnDemand_ = false;
     bool frameStale_ = false;       // a render point has passed since frame_ was collected
     bool afterRenderPoint_ = false; // between a render point and the next frame's start
+    bool worldKept_ = false;        // frame_ holds that render point's world, its UI not yet collected
     std::map<std::string, TextureId, std::less<>> textures_;
     // Live components, in the order they were enabled.
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> meshes_;
+    // Meshes gone since meshes_ was last read: many go at the end of one frame (debris, coins), so the list
+    // is compacted once, in order, before it is read or something rejoins it.
+    std::unordered_set<const MeshRenderer*> leavingMeshes_;
+    void compactMeshes();
     std::vector<Light*> lights_;
     std::vector<ParticleSystem*> particleSystems_;
     std::vector<RenderSettings*> settings_;

@@ -192,6 +192,13 @@ const std::vector<Entry>& entries() {
              return polygon(p, {{-1, -1}, {1, -1}, {0.2f, 1}, {-0.2f, 1}});
          }},
         {{"dial", 128, 0}, [](Vec2 p) { return dial(p); }},
+        {{"camera", 128, 0},
+         [](Vec2 p) {
+             float body =
+                 unite(box(p, {0, -0.1f}, {0.9f, 0.55f}, 0.14f), box(p, {-0.35f, 0.5f}, {0.25f, 0.14f}));
+             float lens = std::abs(glm::length(p - Vec2(0.05f, -0.1f)) - 0.3f) - 0.09f;
+             return subtract(body, lens);
+         }},
     };
     return all;
 }

@@ -77,6 +77,8 @@ const ClassDesc& Text::describe() {
                                    .field("verticalAlign", &Text::verticalAlign)
                                    .field("wrap", &Text::wrap)
                                    .field("raycastTarget", &Text::raycastTarget)
+                                   .field("outline", &Text::outline)
+                                   .field("outlineWidth", &Text::outlineWidth)
                                    .build();
     return d;
 }

@@ -75,6 +75,9 @@ public:
     VerticalAlign verticalAlign = VerticalAlign::Top;
     bool wrap = true;           // break lines at spaces to fit the width
     bool raycastTarget = false; // labels let presses through to what is below unless this is on
+    // A dark rim drawn behind the letters keeps them readable over snow, sand and sky; alpha 0 draws none.
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 2; // canvas units; at least one pixel is drawn
     static const ClassDesc& describe();
 };
 

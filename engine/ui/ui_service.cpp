@@ -424,17 +424,30 @@ void UiService::emit(const Node& node, RenderFrame& frame) {
         }
     }
     if (auto* t = o.getComponent<Text>(); t && t->enabled() && !t->text.empty() && t->color.a > 0) {
-        UiText& q = frame.addText();
-        q.text = t->text;
-        q.x = r.x;
-        q.y = r.y;
-        q.width = r.width;
-        q.height = r.height;
-        q.fontSize = t->fontSize * node.pixelsPerUnit * std::abs(node.place.scale.y);
-        q.color = t->color;
-        q.horizontal = t->horizontalAlign;
-        q.vertical = t->verticalAlign;
-        q.wrap = t->wrap;
+        auto add = [&](Vec2 offset, Color color) {
+            UiText& q = frame.addText();
+            q.text = t->text;
+            q.x = r.x + offset.x;
+            q.y = r.y + offset.y;
+            q.width = r.width;
+            q.height = r.height;
+            q.fontSize = t->fontSize * node.pixelsPerUnit * std::abs(node.place.scale.y);
+            q.color = color;
+            q.horizontal = t->horizontalAlign;
+            q.vertical = t->verticalAlign;
+            q.wrap = t->wrap;
+        };
+        if (t->outline.a > 0 && t->outlineWidth > 0) {
+            // Eight copies around the letters make a rim any font renderer can draw; it fades with the text.
+            const float w = std::max(1.0f, t->outlineWidth * node.pixelsPerUnit);
+            Color rim = t->outline;
+            rim.a *= t->color.a;
+            for (int i = 0; i < 8; ++i) {
+                const float a = static_cast<float>(i) * 45 * kDeg2Rad;
+                add({std::round(std::cos(a) * w), std::round(std::sin(a) * w)}, rim);
+            }
+        }
+        add({0, 0}, t->color);
     }
 }
 

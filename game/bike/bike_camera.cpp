@@ -64,6 +64,7 @@ const ClassDesc& BikeCamera::describe() {
                                    .field("PLValue", &BikeCamera::PLValue)
                                    .field("developmentKeys", &BikeCamera::developmentKeys)
                                    .field("PoliceButton", &BikeCamera::PoliceButton)
+                                   .field("ViewText", &BikeCamera::ViewText)
                                    .op("BikeAccelForward", &BikeCamera::BikeAccelForward)
                                    .op("BikeAccelBack", &BikeCamera::BikeAccelBack)
                                    .op("BikeSteer", &BikeCamera::BikeSteer)
@@ -102,7 +103,8 @@ void BikeCamera::start() {
     myRigidbody = followed->getComponent<RigidBody>();
     if (BikeControl* bike = bikeScript.get()) {
         cameraSwitchView = bike->bikeSetting.cameraSwitchView;
-        if (choice >= 1 && choice <= 3) BikerMan = bike->bikeSetting.bikerMan;
+        // A scene that leaves the rider empty (a level run straight from --scene) looks at its bike's own.
+        if ((choice >= 1 && choice <= 3) || !BikerMan.get()) BikerMan = bike->bikeSetting.bikerMan;
     } else {
         missing(target, "a bike with a BikeControl");
     }
@@ -131,6 +133,7 @@ void BikeCamera::update() {
     if (restTime != 0) restTime = moveTowards(restTime, 0, dt);
     ShowBikeUI();
     if (in && in->getKeyDown("c")) CameraSwitch();
+    if (Text* label = ViewText.get()) label->text = nextViewName();
     place(*followed, dt);
 }
 
@@ -259,6 +262,13 @@ void BikeCamera::PoliceLightSwitch() {
 void BikeCamera::CameraSwitch() {
     ++Switch;
     if (Switch > static_cast<int>(cameraSwitchView.size())) Switch = 0;
+}
+
+std::string BikeCamera::nextViewName() const {
+    const size_t next = static_cast<size_t>(Switch);
+    if (next >= cameraSwitchView.size()) return "Chase";
+    const GameObject* view = cameraSwitchView[next].get();
+    return view ? view->name() : "Chase";
 }
 
 void BikeCamera::BikeAccelForward(float amount) {

@@ -59,6 +59,7 @@ public:
     // always read.
     bool developmentKeys = false;
     ObjectRef PoliceButton; // the HUD's police-light button: shown while the followed bike has the lights
+    Ref<Text> ViewText;     // the view button's label: the view its next press shows
 
     // Forwarding operations: each writes one input of the followed bike.
     void BikeAccelForward(float amount);
@@ -72,6 +73,8 @@ public:
     void RestBike();
     void PoliceLightSwitch();
     void CameraSwitch();
+    // "Chase", or the name of the fixed view the next CameraSwitch shows.
+    std::string nextViewName() const;
     void ShowBikeUI();
     // How far from the pivot the camera may stand along direction: distance, or less when the view is
     // blocked by a collider on a layer of lineOfSightMask (trigger volumes never block).

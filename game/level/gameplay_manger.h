@@ -29,6 +29,8 @@ struct RideResult {
     int coinsEarned = 0; // picked up on this ride, plus the finish reward
     int balance = 0;     // "Coins" once the ride's coins are paid
     bool won = false;
+    // Began at a checkpoint after a revival: its time is not the whole course, so it keeps no best time.
+    bool revived = false;
     std::optional<float> best; // the level's best time after this ride; empty when none is kept
     bool newBest = false;      // this ride set it
     FailReason failReason = FailReason::None;
@@ -198,8 +200,6 @@ private:
     float counted_ = 0; // real seconds since the panel showed
 };
 
-// "1st", "2nd", "3rd", "4th" … "11th", "12th", "13th", "21st".
-std::string ordinal(int n);
 // The failure panel's line for a reason ("Time ran out").
 std::string failReasonText(FailReason why, int place);
 

@@ -1,6 +1,7 @@
 // What the end panels tell of the ride: its result as the level controller records it, and the panel
 // component that shows it.
 #include "engine/core/runtime.h"
+#include "engine/core/text.h"
 #include "engine/prefs/prefs_service.h"
 #include "game/level/gameplay_manger.h"
 #include "game/progress/progress.h"
@@ -10,17 +11,6 @@
 #include <fmt/format.h>
 
 namespace tg::game {
-
-std::string ordinal(int n) {
-    const int lastTwo = n % 100;
-    const char* suffix = "th";
-    if (lastTwo < 11 || lastTwo > 13) {
-        if (n % 10 == 1) suffix = "st";
-        if (n % 10 == 2) suffix = "nd";
-        if (n % 10 == 3) suffix = "rd";
-    }
-    return std::to_string(n) + suffix;
-}
 
 std::string failReasonText(FailReason why, int place) {
     switch (why) {
@@ -68,7 +58,7 @@ void gameplay_manger::recordWin(std::optional<int> place) {
     if (!prefs) return;
     ride_.balance = prefs->getInt(keys::kCoins);
     if (int level = keys::levelNumberOfScene(runtime().sceneName())) {
-        ride_.newBest = keepBestTime(*prefs, level, ride_.seconds);
+        ride_.newBest = !ride_.revived && keepBestTime(*prefs, level, ride_.seconds);
         ride_.best = bestTime(*prefs, level);
     }
 }

@@ -97,6 +97,8 @@ const ClassDesc& gameplay_manger::describe() {
 
 void gameplay_manger::awake() {
     temp = 6;
+    // Read before the checkpoint takes the revival request at its start.
+    ride_.revived = isCheck;
 }
 
 void gameplay_manger::start() {

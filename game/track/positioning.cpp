@@ -1,5 +1,6 @@
 #include "game/track/positioning.h"
 
+#include "engine/core/text.h"
 #include "game/track/opponent_script.h"
 #include "game/track/player_script.h"
 
@@ -22,6 +23,10 @@ const ClassDesc& Positioning::describe() {
                                    .classWide("instance", &P::instance)
                                    .build();
     return d;
+}
+
+std::string Positioning::placeText(int place, int racers) {
+    return fmt::format("{} / {}", ordinal(place), racers);
 }
 
 void Positioning::start() {
@@ -73,7 +78,7 @@ void Positioning::update() {
 
     if (Text* text = positionText.get())
         // The place is counted from the scene's starting value, which may lie past the last rider.
-        text->text = fmt::format("{}/{}", std::min(position, totalOpponents + 1), totalOpponents + 1);
+        text->text = placeText(std::min(position, totalOpponents + 1), totalOpponents + 1);
     else
         missing_.report(*this, positionText);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The player's place in an opponent race, from the distances playerScript and opponentScript measure,
-// shown as "place/racers" (for example 2/5). The level controller reads `position` every frame and at the
+// shown as "2nd / 5". The level controller reads `position` every frame and at the
 // finish; knockout lowers `totalOpponents` for each opponent it knocks out.
 #include "engine/core/class_desc.h"
 #include "engine/core/object.h"
 #include "engine/ui/ui_components.h"
 #include "game/track/race_classes.h"
 
+#include <string>
 #include <vector>
 
 namespace tg::game {
@@ -23,7 +24,7 @@ public:
     int position = 6;
     // Per opponent: it counts as ahead of the player. Trap: needs an entry for every opponent.
     std::vector<bool> logicBool = std::vector<bool>(5, true);
-    // Shows position "/" totalOpponents + 1.
+    // Shows the place among totalOpponents + 1 racers, as placeText writes it.
     Ref<Text> positionText;
 
     // The best place the player can still take: 1 plus every "Finish" entry of an opponent this scene.
@@ -40,6 +41,9 @@ public:
     // Passes or gives back places against the first totalOpponents entries, then shows the place.
     void update() override;
     static const ClassDesc& describe();
+
+    // "2nd / 5": the place as an ordinal, out of the racers.
+    static std::string placeText(int place, int racers);
 
 private:
     MissingRefs missing_;

@@ -80,6 +80,9 @@ private:
         double radius; // m, rounded up
     };
     std::vector<Chunk> chunks_;
+    // Bounding spheres of runs of chunks: a long road is searched a group at a time.
+    static constexpr size_t kGroupSize = 16;
+    std::vector<Chunk> groups_;
 };
 
 // The curvature of a curve read once every kStep metres and kept, for readers that sample a long stretch

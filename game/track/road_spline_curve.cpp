@@ -59,6 +59,20 @@ RoadCurve::RoadCurve(std::vector<RoadPoint> points, bool closed) : points_(std::
             radius = std::max(radius, glm::length(glm::dvec3(table_[i]) - glm::dvec3(centre)));
         chunks_.push_back({centre, radius * (1 + 1e-6) + 1e-6});
     }
+    for (size_t first = 0; first < chunks_.size(); first += kGroupSize) {
+        const size_t end = std::min(first + kGroupSize, chunks_.size());
+        glm::dvec3 lo = chunks_[first].centre, hi = lo;
+        for (size_t c = first; c < end; ++c) {
+            lo = glm::min(lo, glm::dvec3(chunks_[c].centre) - chunks_[c].radius);
+            hi = glm::max(hi, glm::dvec3(chunks_[c].centre) + chunks_[c].radius);
+        }
+        const Vec3 centre = Vec3(0.5 * (lo + hi));
+        double radius = 0;
+        for (size_t c = first; c < end; ++c)
+            radius = std::max(radius, glm::length(glm::dvec3(chunks_[c].centre) - glm::dvec3(centre)) +
+                                          chunks_[c].radius);
+        groups_.push_back({centre, radius * (1 + 1e-6) + 1e-6});
+    }
 }
 
 float RoadCurve::wrap(float distance) const {
@@ -167,25 +181,35 @@ RoadNearest RoadCurve::nearest(const Vec3& point) const {
             if (sq < bestSq || (sq == bestSq && i < best)) bestSq = sq, best = i;
         }
     };
-    auto centreSq = [&](size_t chunk) {
-        const glm::dvec3 d = glm::dvec3(point) - glm::dvec3(chunks_[chunk].centre);
+    auto centreSq = [&](const Chunk& chunk) {
+        const glm::dvec3 d = glm::dvec3(point) - glm::dvec3(chunk.centre);
         return glm::dot(d, d);
     };
-    // Any chunk will do to start from; the one with the nearest centre usually holds the answer.
-    size_t start = 0;
-    double startSq = std::numeric_limits<double>::max();
-    for (size_t c = 0; c < chunks_.size(); ++c)
-        if (double sq = centreSq(c); sq < startSq) startSq = sq, start = c;
+    auto nearestIn = [&](const std::vector<Chunk>& spheres, size_t first, size_t end) {
+        size_t found = first;
+        double foundSq = std::numeric_limits<double>::max();
+        for (size_t c = first; c < end; ++c)
+            if (double sq = centreSq(spheres[c]); sq < foundSq) foundSq = sq, found = c;
+        return found;
+    };
+    // Any chunk will do to start from; the nearest chunk of the nearest group usually holds the answer.
+    const size_t startGroup = nearestIn(groups_, 0, groups_.size());
+    const size_t start =
+        nearestIn(chunks_, startGroup * kGroupSize, std::min((startGroup + 1) * kGroupSize, chunks_.size()));
     scan(start);
-    // A chunk can hold something as near as the best only if its centre lies within its radius plus the
+    // A sphere can hold something as near as the best only if its centre lies within its radius plus the
     // best distance: squared both sides, so the root is taken only when the best changes.
     float reachFor = -1;
     double reach = 0;
-    for (size_t c = 0; c < chunks_.size(); ++c) {
-        if (c == start) continue;
+    auto mayHold = [&](const Chunk& sphere) {
         if (bestSq != reachFor) reachFor = bestSq, reach = std::sqrt(double(bestSq) * (1 + 1e-4) + 1e-9);
-        const double within = chunks_[c].radius + reach;
-        if (centreSq(c) <= within * within) scan(c);
+        const double within = sphere.radius + reach;
+        return centreSq(sphere) <= within * within;
+    };
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        if (!mayHold(groups_[g])) continue;
+        for (size_t c = g * kGroupSize, end = std::min(c + kGroupSize, chunks_.size()); c < end; ++c)
+            if (c != start && mayHold(chunks_[c])) scan(c);
     }
     float s = std::min(best * kTableStep, length());
     // Newton steps on the distance along the tangent, kept to the table cells either side.

@@ -101,12 +101,53 @@ void TerrainField::addRoad(const RoadCurve& curve, const Mat4& toWorld, float wi
         float d = std::min(curve.length(), i * curve.length() / static_cast<float>(n));
         RoadFrame f = curve.frameAt(d);
         Sample s{Vec3(toWorld * Vec4(f.position, 1.0f)), Vec3(toWorld * Vec4(f.right, 0.0f)), road};
-        int index = static_cast<int>(samples_.size());
         samples_.push_back(s);
-        auto cx = saturatingInt(std::floor(s.position.x / kCell));
-        auto cz = saturatingInt(std::floor(s.position.z / kCell));
-        cells_[cellKey(cx, cz)].push_back(index);
     }
+    indexSamples();
+}
+
+void TerrainField::indexSamples() {
+    cells_.clear();
+    gridStart_.clear();
+    gridSamples_.clear();
+    gridColumns_ = gridRows_ = 0;
+    if (samples_.empty()) return;
+    auto cellOf = [](const Sample& s) {
+        return std::pair(saturatingInt(std::floor(s.position.x / kCell)),
+                         saturatingInt(std::floor(s.position.z / kCell)));
+    };
+    auto [x0, z0] = cellOf(samples_.front());
+    int x1 = x0, z1 = z0;
+    for (const Sample& s : samples_) {
+        auto [cx, cz] = cellOf(s);
+        x0 = std::min(x0, cx), x1 = std::max(x1, cx);
+        z0 = std::min(z0, cz), z1 = std::max(z1, cz);
+    }
+    const long long columns = static_cast<long long>(x1) - x0 + 1, rows = static_cast<long long>(z1) - z0 + 1;
+    if (columns * rows > kMaxGridCells) {
+        for (size_t k = 0; k < samples_.size(); ++k) {
+            auto [cx, cz] = cellOf(samples_[k]);
+            cells_[cellKey(cx, cz)].push_back(static_cast<int>(k));
+        }
+        return;
+    }
+    gridX0_ = x0, gridZ0_ = z0;
+    gridColumns_ = static_cast<int>(columns), gridRows_ = static_cast<int>(rows);
+    auto cellIndex = [&](const Sample& s) {
+        auto [cx, cz] = cellOf(s);
+        return static_cast<size_t>(cx - gridX0_) * static_cast<size_t>(gridRows_) +
+               static_cast<size_t>(cz - gridZ0_);
+    };
+    // Counted, then filed in sample order, so each cell lists its samples as they were added.
+    gridStart_.assign(static_cast<size_t>(columns * rows) + 1, 0);
+    for (const Sample& s : samples_)
+        ++gridStart_[cellIndex(s) + 1];
+    for (size_t c = 1; c < gridStart_.size(); ++c)
+        gridStart_[c] += gridStart_[c - 1];
+    gridSamples_.resize(samples_.size());
+    std::vector<int> next(gridStart_.begin(), gridStart_.end() - 1);
+    for (size_t k = 0; k < samples_.size(); ++k)
+        gridSamples_[static_cast<size_t>(next[cellIndex(samples_[k])]++)] = static_cast<int>(k);
 }
 
 TerrainField::Hits TerrainField::roadsNear(float x, float z, float reach) const {
@@ -120,17 +161,34 @@ TerrainField::Hits TerrainField::roadsNear(float x, float z, float reach) const 
     std::array<float, kMaxRoads> bestSq;
     best.fill(-1);
     bestSq.fill(reach * reach);
-    for (int i = cx - range; i <= cx + range; ++i)
-        for (int j = cz - range; j <= cz + range; ++j) {
-            auto it = cells_.find(cellKey(i, j));
-            if (it == cells_.end()) continue;
-            for (int k : it->second) {
-                float dx = samples_[k].position.x - x, dz = samples_[k].position.z - z;
-                float sq = dx * dx + dz * dz;
-                int road = samples_[k].road;
-                if (sq <= bestSq[road]) bestSq[road] = sq, best[road] = k;
-            }
+    auto look = [&](int k) {
+        float dx = samples_[k].position.x - x, dz = samples_[k].position.z - z;
+        float sq = dx * dx + dz * dz;
+        int road = samples_[k].road;
+        if (sq <= bestSq[road]) bestSq[road] = sq, best[road] = k;
+    };
+    if (gridColumns_ > 0) {
+        // Cells in the same order as by key: column by column, each from its lowest z; a column's cells are
+        // one run of samples.
+        const long long lo = std::max<long long>(static_cast<long long>(cz) - range, gridZ0_);
+        const long long hi = std::min<long long>(static_cast<long long>(cz) + range, gridZ0_ + gridRows_ - 1);
+        const long long first = std::max<long long>(static_cast<long long>(cx) - range, gridX0_);
+        const long long last =
+            std::min<long long>(static_cast<long long>(cx) + range, gridX0_ + gridColumns_ - 1);
+        for (long long i = first; lo <= hi && i <= last; ++i) {
+            const size_t column = static_cast<size_t>(i - gridX0_) * static_cast<size_t>(gridRows_);
+            const int from = gridStart_[column + static_cast<size_t>(lo - gridZ0_)];
+            const int to = gridStart_[column + static_cast<size_t>(hi - gridZ0_) + 1];
+            for (int n = from; n < to; ++n)
+                look(gridSamples_[static_cast<size_t>(n)]);
         }
+    } else {
+        for (int i = cx - range; i <= cx + range; ++i)
+            for (int j = cz - range; j <= cz + range; ++j)
+                if (auto it = cells_.find(cellKey(i, j)); it != cells_.end())
+                    for (int k : it->second)
+                        look(k);
+    }
     const Vec2 p(x, z);
     for (int road = 0; road < static_cast<int>(halfWidths_.size()); ++road) {
         int k = best[road];
@@ -244,13 +302,15 @@ namespace {
 // (a dip's bottom, a crossing road). Each triangle edge there is checked halfway along: where the road runs
 // below the edge, both its ends go down by the difference, so no triangle shows through the road. A road that
 // only climbs or banks lowers nothing. The grid is (nx + 1) × (nz + 1) points, row by row.
-void lowerUnderRoads(const TerrainField& field, std::vector<Vec3>& grid, int nx, int nz) {
+// `edges` holds each point's road edge distance.
+void lowerUnderRoads(const TerrainField& field, std::vector<Vec3>& grid, const std::vector<float>& edges,
+                     int nx, int nz) {
     const Vec3& o = field.origin();
     const float margin = field.settings().flatMargin;
     std::vector<float> lower(grid.size(), 0.0f);
     std::vector<char> nearRoad(grid.size(), 0);
     for (size_t k = 0; k < grid.size(); ++k)
-        nearRoad[k] = field.roadEdgeDistance(grid[k].x + o.x, grid[k].z + o.z) <= margin;
+        nearRoad[k] = edges[k] <= margin;
     auto index = [&](int i, int j) { return static_cast<size_t>(j * (nx + 1) + i); };
     // The three edges that start at a point, in the grid's split of each cell into two triangles.
     constexpr int kEdges[3][2] = {{1, 0}, {0, 1}, {-1, 1}};
@@ -294,7 +354,11 @@ MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors
         }
     auto at = [&](int i, int j) { return static_cast<uint32_t>(j * (nx + 1) + i); };
     if (solid) *solid = mesh.vertices;
-    lowerUnderRoads(field, mesh.vertices, nx, nz);
+    // Asked once a point: the pass under the roads and the colours both need it, and lowering keeps x, z.
+    std::vector<float> edges(mesh.vertices.size());
+    for (size_t k = 0; k < edges.size(); ++k)
+        edges[k] = field.roadEdgeDistance(mesh.vertices[k].x + o.x, mesh.vertices[k].z + o.z);
+    lowerUnderRoads(field, mesh.vertices, edges, nx, nz);
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {
             uint32_t a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
@@ -306,7 +370,7 @@ MeshData buildTerrainMesh(const TerrainField& field, const TerrainColors& colors
         Vec3 w = mesh.vertices[k] + o;
         float t = s.height > 0 ? (w.y - o.y) / (2 * s.height) + 0.5f : 0.5f;
         Color c = mixColor(colors.low, colors.high, t);
-        const float edge = field.roadEdgeDistance(w.x, w.z);
+        const float edge = edges[k];
         // Banks made to meet a road are grass, not rock: rock there shows the grid as dark teeth.
         if (edge > s.flatMargin) c = mixColor(c, colors.rock, (0.9f - mesh.normals[k].y) * 6);
         if (edge < 3) c = colors.verge;

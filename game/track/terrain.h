@@ -84,11 +84,20 @@ private:
     long long cellKey(int cx, int cz) const {
         return (static_cast<long long>(cx) << 32) ^ (cz & 0xffffffffLL);
     }
+    // Files every sample in the grid of cells below.
+    void indexSamples();
 
     TerrainSettings settings_;
     Vec3 origin_{0.0f};
     std::vector<Sample> samples_;
     std::vector<float> halfWidths_;
+    // The samples by kCell-square cell: a dense grid over the cells the roads cross, each cell's samples
+    // in the order they were added, a cell column's cells one after another. Roads spread over more cells
+    // than kMaxGridCells (no level's are) are filed by key instead.
+    static constexpr long long kMaxGridCells = 1 << 22;
+    int gridX0_ = 0, gridZ0_ = 0, gridColumns_ = 0, gridRows_ = 0;
+    std::vector<int> gridStart_;   // per cell, column by column, and one past the end
+    std::vector<int> gridSamples_; // sample indices, cell by cell
     std::unordered_map<long long, std::vector<int>> cells_;
     float reach_ = 0;      // farthest a road changes the ground, m from its centre line
     float widestHalf_ = 0; // m

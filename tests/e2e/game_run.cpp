@@ -35,6 +35,14 @@ bool showing(const ObjectRef& ref) {
 
 } // namespace
 
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.width << "x" << s.height;
+}
+
+std::string screenName(const ::testing::TestParamInfo<Screen>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
 std::string LevelEnd::describe() const {
     const char* what = outcome == Completed ? "completed" : outcome == Failed ? "failed" : "timeout";
     return fmt::format("{}{} with {:.1f} s left on the clock, {:.0f} m of {:.0f} m of road ridden", what,

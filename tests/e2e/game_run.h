@@ -27,6 +27,13 @@ struct LevelEnd {
     std::string describe() const;
 };
 
+// A screen a run is laid out for; test names read "1280x720".
+struct Screen {
+    int width, height;
+};
+void PrintTo(const Screen& s, std::ostream* os);
+std::string screenName(const ::testing::TestParamInfo<Screen>& info);
+
 class GameRun : public ::testing::Test {
 protected:
     std::filesystem::path dir; // this test's own folder; the save store lives in dir/data

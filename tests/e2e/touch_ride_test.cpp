@@ -21,14 +21,6 @@ namespace {
 
 using game::gameplay_manger;
 
-struct Screen {
-    int width, height;
-};
-
-void PrintTo(const Screen& s, std::ostream* os) {
-    *os << s.width << "x" << s.height;
-}
-
 class TouchRide : public GameRun, public ::testing::WithParamInterface<Screen> {
 protected:
     bool visual(const GameObject& o) {
@@ -100,7 +92,7 @@ TEST_P(TouchRide, PauseResumeAndRideOnThePedalsWithNoBannerOverTheControls) {
     step();
     EXPECT_GT(glm::length(bike->position() - start), 15) << "the bike rides off on the pedal";
 
-    // The hand-brake button beside the boost holds the hand brake while a finger is on it.
+    // The hand-brake button above the lean buttons holds the hand brake while a finger is on it.
     auto* control = bike->getComponent<game::BikeControl>();
     ASSERT_NE(control, nullptr);
     const Vec2 handBrake = centreOf("Canvas/game_pnl/Controls/HandBrake");
@@ -115,10 +107,7 @@ TEST_P(TouchRide, PauseResumeAndRideOnThePedalsWithNoBannerOverTheControls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TouchRide, ::testing::Values(Screen{1280, 720}, Screen{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         screenName);
 
 } // namespace
 } // namespace tg::e2e

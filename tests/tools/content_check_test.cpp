@@ -2,6 +2,7 @@
 // with a line naming the file, object, component and field.
 #include "engine/core/class_desc.h"
 #include "engine/core/log.h"
+#include "tests/scratch_dir.h"
 #include "tools/content_check/content_check.h"
 
 #include <gtest/gtest.h>
@@ -206,8 +207,8 @@ void stripTagged(Json& objects, const std::string& tag) {
 TEST(ContentCheck, AShippedLevelLosingItsOwnFeatureIsReported) {
     tg::log::setStderr(false);
     const fs::path content = fs::path(TWISTGRIP_CONTENT_DIR);
-    const fs::path root = fs::temp_directory_path() / "tg-check-own-features";
-    fs::remove_all(root);
+    const tg::scratch::ScratchDir scratch("tg-check-own-features");
+    const fs::path root = scratch.path();
     fs::create_directories(root / "scenes");
     fs::copy(content / "prefabs", root / "prefabs");
     CheckOptions options;

@@ -1,4 +1,5 @@
 #include "engine/core/log.h"
+#include "tests/scratch_dir.h"
 #include "tools/synth/clips.h"
 #include "tools/synth/wav_file.h"
 
@@ -208,7 +209,8 @@ TEST_F(SynthClips, SynthesisIsRepeatable) {
 }
 
 TEST(WavFile, WritesScaledClampedSamplesAndReportsAnUnwritablePath) {
-    const auto path = std::filesystem::temp_directory_path() / "twistgrip_synth_test.wav";
+    const tg::scratch::ScratchDir scratch("twistgrip-synth-test");
+    const auto path = scratch.path() / "clip.wav";
     ASSERT_TRUE(writeWav(path.string(), {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f, -3.0f}, 22050));
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),

@@ -1,5 +1,5 @@
-// The canvas widgets of a level's own features: the fuel countdown under the clock (which shows the failure
-// panel when it runs dry), the opening count in the middle of the screen, and the accident notice.
+// The canvas widgets of a level's own features: the opening count every race starts with, the fuel countdown
+// under the clock (which shows the failure panel when it runs dry), and the accident notice.
 #include "tools/levelgen/hud.h"
 #include "tools/levelgen/level_build.h"
 
@@ -34,6 +34,25 @@ J* childNamed(J& parent, const std::string& name) {
 
 void addFeatureWidgets(J& canvas, const LevelBuild& b) {
     const LevelFeatures& f = b.features;
+    if (J* hud = childNamed(canvas, "game_pnl")) {
+        // Every race opens with 3-2-1 under the clock, over the sky; the race's own clock runs from the
+        // start.
+        J count = object("Opening count");
+        J place = rect(0.5f, 1, 0, -125, 200, 120);
+        place["pivot"] = vec2(0.5f, 1);
+        addComponent(count, place);
+        addComponent(count, J{{"type", "Fuel_count_down"},
+                              {"fuel_counter_bg", hud::kOpeningCount},
+                              {"count_down_text", std::string(hud::kOpeningCount) + "/Digits"}});
+        J digits = object("Digits");
+        addComponent(digits, rect(0.5f, 0.5f, 0, 0, 200, 120));
+        J t = text("3", 120, "#ffd23f");
+        t["outline"] = "#000000c0";
+        t["outlineWidth"] = 4;
+        addComponent(digits, t);
+        addChild(count, digits);
+        addChild(*hud, count);
+    }
     if (f.countdown) {
         if (J* hud = childNamed(canvas, "game_pnl")) {
             J fuel = object("Fuel");
@@ -51,17 +70,6 @@ void addFeatureWidgets(J& canvas, const LevelBuild& b) {
             addChild(fuel, left);
             addChild(*hud, fuel);
         }
-        J count = object("Opening count");
-        addComponent(count, rect(0.5f, 0.5f, 0, 60, 200, 200));
-        addComponent(count, image("#000000a0"));
-        addComponent(count, J{{"type", "Fuel_count_down"},
-                              {"fuel_counter_bg", "Canvas/Opening count"},
-                              {"count_down_text", "Canvas/Opening count/Digits"}});
-        J digits = object("Digits");
-        addComponent(digits, rect(0.5f, 0.5f, 0, 0, 200, 200));
-        addComponent(digits, text("3", 140, "#ffd23f"));
-        addChild(count, digits);
-        addChild(canvas, count);
     }
     if (f.accidents) {
         J notice = object("AccidentTag");

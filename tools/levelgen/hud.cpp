@@ -94,6 +94,74 @@ J notice(const std::string& name, const std::string& caption, float y, const std
     return n;
 }
 
+// HUD text keeps a dark rim, so it reads on snow, sand and sky alike.
+J hudText(const std::string& s, float size, const std::string& align = "center",
+          const std::string& colour = "") {
+    J t = text(s, size, align, colour);
+    t["outline"] = "#000000b0";
+    return t;
+}
+
+// A held control: one binding as the finger goes down, one as it lifts.
+J holdControl(const std::string& name, J rectTransform, J look, J onDown, J onUp) {
+    return widget(name, {std::move(rectTransform), std::move(look),
+                         holdButton(J::array({std::move(onDown)}), J::array({std::move(onUp)}))});
+}
+
+// The gauges in the lower right, above the pedals: speed with its unit, the engine's rev needle with the
+// gear in its dial, and the boost bar. Clear of the bike and the road ahead from 4:3 to 21:9.
+J gauges() {
+    J g = widget("Gauges", {rect(1, 0, 1, 0, -24, 166, 330, 112), image("rounded", "#00000073")});
+    addChild(g, widget("Speed", {rect(0, 1, 0, 1, 6, -4, 124, 62), hudText("0", 56, "right")}));
+    addChild(g, widget("Unit", {rect(0, 1, 0, 1, 134, -28, 64, 30), hudText("km/h", 24, "left", "#d8e6f0")}));
+    J meter = widget("Boost meter", {rect(0, 0, 0, 0, 14, 14, 190, 14), image("", "#ffffff33")});
+    addChild(meter, widget("Fill", {rect(0, 0.5f, 0, 0.5f, 0, 0, 190, 14), image("", "#22c8ff")}));
+    addChild(meter,
+             widget("Label", {rect(0, 1, 0, 0, 0, 2, 190, 24), hudText("BOOST", 16, "left", "#9be7ff")}));
+    addChild(g, meter);
+    J dial = widget("Dial", {rect(1, 0.5f, 1, 0.5f, -4, 0, 104, 104), image("dial", "#ffffffd8")});
+    addChild(dial, widget("Rpm", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, 24, 80, 20),
+                                  hudText("rpm", 14, "center", "#ffffffa0")}));
+    addChild(dial, widget("Gear", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, -26, 36, 32),
+                                   image("rounded", "#000000c0"), hudText("N", 26)}));
+    addChild(dial, widget("Needle", {rect(0.5f, 0.5f, 0.5f, 0, 0, 0, 10, 44), image("needle", "#ff4a3a")}));
+    addChild(g, dial);
+    return g;
+}
+
+// The on-screen controls, shown in the touch and tilt modes: the pedals and the boost button along the
+// lower right under the gauges, the lean buttons in the lower left (touch mode only) with the hand brake
+// above them.
+J controlsGroup(const HudOptions& o) {
+    J controls = object("Controls");
+    auto camera = [&](const std::string& op, const J& arg) {
+        return binding(o.camera, op, arg, "BikeCamera");
+    };
+    auto bike = [&](const std::string& op) { return binding(o.bike, op, nullptr, "BikeControl"); };
+    addChild(controls, holdControl("Gas", rect(1, 0, 1, 0, -24, 24, 130, 130), image("arrow_up", "#ffffffc8"),
+                                   camera("BikeAccelForward", 1), camera("BikeAccelForward", 0)));
+    addChild(controls,
+             holdControl("Brake", rect(1, 0, 1, 0, -168, 24, 110, 110), image("arrow_down", "#ffffffa8"),
+                         camera("BikeAccelBack", -1), camera("BikeAccelBack", 0)));
+    J nitro = holdControl("Nitro", rect(1, 0, 1, 0, -292, 24, 100, 100), image("circle", "#22c8ffc8"),
+                          camera("BikeShift", true), camera("BikeShift", false));
+    addChild(nitro, widget("Label", {centred(0, 0, 100, 40), text("BOOST", 22, "center", "#10283a")}));
+    addChild(controls, nitro);
+    J handBrake = holdControl("HandBrake", rect(0, 0, 0, 0, 24, 170, 100, 100), image("circle", "#ffffffa8"),
+                              camera("BikeHandBrake", true), camera("BikeHandBrake", false));
+    addChild(handBrake,
+             widget("Label", {centred(0, 0, 100, 60), text("HAND\nBRAKE", 20, "center", "#202020")}));
+    addChild(controls, handBrake);
+    J lean = object("Lean");
+    addChild(lean, holdControl("Left", rect(0, 0, 0, 0, 24, 24, 130, 130), image("arrow_left", "#ffffffc8"),
+                               bike("shiftLeftTrue"), bike("shiftLeftFalse")));
+    addChild(lean,
+             holdControl("Right", rect(0, 0, 0, 0, 168, 24, 130, 130), image("arrow_right", "#ffffffc8"),
+                         bike("shiftRightTrue"), bike("shiftRightFalse")));
+    addChild(controls, lean);
+    return controls;
+}
+
 // The failure panel says why the race was lost, under its title.
 J failPanel(const HudOptions& o) {
     J fail = panel("fail_pnl", "Race lost", "#00000099",
@@ -152,18 +220,21 @@ J gamePanel(const HudOptions& o) {
     J g = object("game_pnl");
     // The menu's banners stay up through the ride in the top corners (320 x 50 each); the corner widgets sit
     // below them, the clock between them.
-    addChild(g, widget("Time", {rect(0.5f, 1, 0.5f, 1, 0, -20, 300, 60), text("", 48)}));
+    addChild(g, widget("Time", {rect(0.5f, 1, 0.5f, 1, 0, -20, 300, 60), hudText("", 48)}));
     addChild(g, widget("CoinIcon", {rect(0, 1, 0, 1, 20, -64, 56, 56), image("coin", "#ffd23f")}));
-    addChild(g, widget("Coins", {rect(0, 1, 0, 1, 90, -62, 240, 60), text("0", 44, "left")}));
-    addChild(g, widget("Place", {rect(0, 1, 0, 1, 20, -128, 240, 56), text("", 40, "left", "#ffe9a8")}));
+    addChild(g, widget("Coins", {rect(0, 1, 0, 1, 90, -62, 240, 60), hudText("0", 44, "left")}));
+    addChild(g, widget("Place", {rect(0, 1, 0, 1, 20, -128, 240, 56), hudText("", 40, "left", "#ffe9a8")}));
     addChild(g, widget("Pause", {rect(1, 1, 1, 1, -20, -64, 80, 80), image("pause", "#ffffffd0"),
                                  clickButton(J::array({binding(o.bike, "pause")}))}));
-    addChild(g, widget("View",
-                       {rect(1, 1, 1, 1, -120, -64, 80, 80), image("ring", "#ffffffa0"),
-                        clickButton(J::array({binding(o.camera, "CameraSwitch", nullptr, "BikeCamera")}))}));
+    // The view button names the view its next press shows.
+    J view =
+        widget("View", {rect(1, 1, 1, 1, -120, -64, 80, 80), image("camera", "#ffffffd0"),
+                        clickButton(J::array({binding(o.camera, "CameraSwitch", nullptr, "BikeCamera")}))});
+    addChild(view, widget("Label", {rect(0.5f, 0, 0.5f, 1, 0, -2, 130, 30), hudText("Side", 22)}));
+    addChild(g, view);
     // The siren, shown by the chase camera while the bike has police lights.
     J police = widget(
-        "Police", {rect(1, 1, 1, 1, -220, -64, 80, 80), image("ring", "#4a8cffe0"),
+        "Police", {rect(1, 1, 1, 1, -230, -64, 80, 80), image("ring", "#4a8cffe0"),
                    clickButton(J::array({binding(o.camera, "PoliceLightSwitch", nullptr, "BikeCamera")}))});
     police["active"] = false;
     addChild(g, police);
@@ -174,59 +245,17 @@ J gamePanel(const HudOptions& o) {
         J fillImage = image("", "#e8402c");
         fillImage["fillMethod"] = "horizontal";
         addChild(health, widget("Fill", {rect(0, 0.5f, 0, 0.5f, 0, 0, 260, 24), fillImage}));
-        addChild(health, widget("Value", {rect(1, 0.5f, 0, 0.5f, 12, 0, 100, 32), text("100%", 28, "left")}));
+        addChild(health,
+                 widget("Value", {rect(1, 0.5f, 0, 0.5f, 12, 0, 100, 32), hudText("100%", 28, "left")}));
         addChild(g, health);
     }
 
-    // Speed and gear on a dial, the needle turned by the chase camera; low on the left, clear of the bike
-    // and the road ahead.
-    J speedo = widget("Speedometer", {rect(0, 0, 0, 0, 40, 205, 180, 180), image("dial", "#ffffffc0")});
-    addChild(speedo, widget("Needle", {rect(0.5f, 0.5f, 0.5f, 0, 0, 0, 12, 75), image("needle", "#ff4a3a")}));
-    addChild(speedo, widget("Speed", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, -40, 140, 44), text("0", 34)}));
-    addChild(speedo, widget("Gear", {rect(0.5f, 0.5f, 0.5f, 0.5f, 0, 33, 70, 38), text("N", 30)}));
-    addChild(g, speedo);
-    J meter = widget("Boost meter", {rect(0.5f, 0, 0.5f, 0, 0, 250, 300, 18), image("", "#00000080")});
-    addChild(meter, widget("Fill", {rect(0, 0.5f, 0, 0.5f, 0, 0, 300, 18), image("", "#22c8ff")}));
-    addChild(g, meter);
-    J hint = widget("Boost hint", {rect(0.5f, 0, 0.5f, 0, 0, 280, 600, 40),
-                                   text("Ride over the blue pads to boost", 28, "center", "#9be7ff")});
-    addChild(g, hint);
-
-    // The on-screen controls, shown in the touch and tilt modes: pedals on the right, the boost and
-    // hand-brake buttons above them; lean buttons on the left (touch mode only).
-    J controls = object("Controls");
-    addChild(controls,
-             widget("Gas", {rect(1, 0, 1, 0, -40, 40, 150, 150), image("arrow_up", "#ffffffc0"),
-                            holdButton(J::array({binding(o.camera, "BikeAccelForward", 1, "BikeCamera")}),
-                                       J::array({binding(o.camera, "BikeAccelForward", 0, "BikeCamera")}))}));
-    addChild(controls,
-             widget("Brake", {rect(1, 0, 1, 0, -210, 40, 130, 130), image("arrow_down", "#ffffffa0"),
-                              holdButton(J::array({binding(o.camera, "BikeAccelBack", -1, "BikeCamera")}),
-                                         J::array({binding(o.camera, "BikeAccelBack", 0, "BikeCamera")}))}));
-    addChild(controls,
-             widget("Nitro", {rect(1, 0, 1, 0, -60, 210, 110, 110), image("circle", "#22c8ffc0"),
-                              holdButton(J::array({binding(o.camera, "BikeShift", true, "BikeCamera")}),
-                                         J::array({binding(o.camera, "BikeShift", false, "BikeCamera")}))}));
-    J lean = object("Lean");
-    addChild(
-        lean,
-        widget("Left", {rect(0, 0, 0, 0, 40, 40, 150, 150), image("arrow_left", "#ffffffc0"),
-                        holdButton(J::array({binding(o.bike, "shiftLeftTrue", nullptr, "BikeControl")}),
-                                   J::array({binding(o.bike, "shiftLeftFalse", nullptr, "BikeControl")}))}));
-    addChild(lean,
-             widget("Right",
-                    {rect(0, 0, 0, 0, 210, 40, 150, 150), image("arrow_right", "#ffffffc0"),
-                     holdButton(J::array({binding(o.bike, "shiftRightTrue", nullptr, "BikeControl")}),
-                                J::array({binding(o.bike, "shiftRightFalse", nullptr, "BikeControl")}))}));
-    J handBrake = widget("HandBrake",
-                         {rect(1, 0, 1, 0, -190, 210, 110, 110), image("circle", "#ffffffa0"),
-                          holdButton(J::array({binding(o.camera, "BikeHandBrake", true, "BikeCamera")}),
-                                     J::array({binding(o.camera, "BikeHandBrake", false, "BikeCamera")}))});
-    addChild(handBrake,
-             widget("Label", {centred(0, 0, 100, 60), text("HAND\nBRAKE", 20, "center", "#202020")}));
-    addChild(controls, handBrake);
-    addChild(controls, lean);
-    addChild(g, controls);
+    addChild(g, gauges());
+    // Under the place, over the sky: gone once a pad is taken, or after its first seconds.
+    addChild(g, widget("Boost hint", {rect(0, 1, 0, 1, 20, -188, 560, 36),
+                                      hudText("Ride over the blue pads to boost", 26, "left", "#9be7ff"),
+                                      J{{"type", "HudHint"}, {"showFor", 5}}}));
+    addChild(g, controlsGroup(o));
     return g;
 }
 

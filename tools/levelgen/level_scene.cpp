@@ -79,7 +79,8 @@ J mainCamera(const LevelBuild& b) {
                           {"barShiftGUI", hud::kBoostBar},
                           {"speedText", hud::kSpeed},
                           {"GearText", hud::kGear}}},
-                        {"PoliceButton", hud::kPolice}});
+                        {"PoliceButton", hud::kPolice},
+                        {"ViewText", hud::kViewLabel}});
     return cam;
 }
 

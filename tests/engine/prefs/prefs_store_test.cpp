@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <thread>
 
 using namespace tg;
 using tg::test::TempDir;
@@ -182,6 +184,27 @@ TEST(PrefsStore, ResetEmptiesTheFileAndTheStoreStaysUsable) {
     EXPECT_EQ(store.getInt("level"), 2);
 }
 
+namespace {
+
+// "Coins" as the main file alone holds it, ignoring the write-ahead log (immutable=1): what a power cut
+// would leave. Empty when the file has no such row (or no table yet).
+std::optional<int> coinsInMainFile(const TempDir& dir) {
+    const std::string uri = "file:" + (dir / "save.sqlite").string() + "?immutable=1";
+    sqlite3* db = nullptr;
+    std::optional<int> value;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Coins'", -1, &stmt, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+} // namespace
+
 TEST(PrefsStore, FlushLeavesEverythingInTheMainFile) {
     TempDir dir;
     PrefsStore store = PrefsStore::open(dir.path());
@@ -189,17 +212,7 @@ TEST(PrefsStore, FlushLeavesEverythingInTheMainFile) {
     store.setString("level3Status", "unlock");
     ASSERT_TRUE(store.flush());
 
-    // immutable=1 reads the main file alone, ignoring the write-ahead log: what a power cut would leave.
-    const std::string uri = "file:" + (dir / "save.sqlite").string() + "?immutable=1";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Coins'", -1, &stmt, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 42);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    EXPECT_EQ(coinsInMainFile(dir), 42);
     std::error_code ec;
     EXPECT_EQ(std::filesystem::file_size(dir / "save.sqlite-wal", ec), 0u);
 }
@@ -281,4 +294,27 @@ TEST(PrefsStore, AdditionsSaturateAndNeverOverwriteAnotherType) {
                     EXPECT_EQ(store.entries().at(0).value, c.after) << b.name << ": " << c.what;
             });
         }
+}
+
+// Between flushes the log is copied into the main file by the store's own thread, not by a write: after a
+// ride's worth of coin writes the main file alone (what a power cut leaves) holds one of them.
+TEST(PrefsStore, AGrowingLogReachesTheMainFileWithoutAFlush) {
+    TempDir dir;
+    PrefsStore store = PrefsStore::open(dir.path());
+    int written = 0;
+    // Several times the writes one background checkpoint asks for.
+    while (written < 600)
+        store.setInt("Coins", ++written);
+    for (int wait = 0; wait < 500 && store.backgroundCheckpoints() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(store.backgroundCheckpoints(), 0);
+
+    const std::optional<int> inMainFile = coinsInMainFile(dir);
+    ASSERT_TRUE(inMainFile);
+    EXPECT_GT(*inMainFile, 0);
+    EXPECT_LE(*inMainFile, written);
+
+    // The writes carry on as before and the last one is what a reopened store reads.
+    store.setInt("Coins", ++written);
+    EXPECT_EQ(PrefsStore::open(dir.path()).getInt("Coins"), written);
 }

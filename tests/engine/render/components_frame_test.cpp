@@ -141,6 +141,33 @@ TEST_F(RenderWorld, HiddenOrDisabledComponentsAreNotDrawn) {
     EXPECT_TRUE(frame().meshes.empty());
 }
 
+// Meshes leaving in one frame are dropped together; the rest keep the order they were enabled in, and one
+// that comes back goes to the end, as it always did.
+TEST_F(RenderWorld, MeshesLeavingTogetherKeepTheOthersInOrder) {
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 6; ++i) {
+        boxes.push_back(&make<MeshRenderer>("Box " + std::to_string(i), {float(i), 0, 0}));
+        boxes.back()->mesh = MeshShape::Box;
+    }
+    auto order = [&] {
+        std::vector<int> xs;
+        for (const MeshDraw& d : frame().meshes)
+            xs.push_back(static_cast<int>(d.model[3].x));
+        return xs;
+    };
+    ASSERT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    boxes[1]->setEnabled(false);
+    boxes[4]->setEnabled(false);
+    rt.destroy(boxes[2]->gameObject());
+    EXPECT_EQ(order(), (std::vector<int>{0, 2, 3, 5}))
+        << "hidden at once; the destroyed one drawn in its last frame";
+    EXPECT_EQ(order(), (std::vector<int>{0, 3, 5}));
+    boxes[1]->setEnabled(true);
+    boxes[0]->setEnabled(false);
+    boxes[0]->setEnabled(true);
+    EXPECT_EQ(order(), (std::vector<int>{3, 5, 1, 0}));
+}
+
 TEST_F(RenderWorld, MeshDrawsWithItsObjectsTransformAndMaterial) {
     GameObject& o = rt.createObject("Sign");
     o.setLocalPosition({1, 2, 3});

@@ -156,6 +156,39 @@ TEST_F(UiDraw, TextsScaleWithTheCanvasAndKeepTheirLayout) {
     EXPECT_EQ(t.color, (Color{0, 1, 0, 1}));
 }
 
+TEST_F(UiDraw, AnOutlinedTextDrawsItsRimFirstAllAroundThenTheLetters) {
+    RenderFrame wide;
+    wide.width = 2560;
+    wide.height = 1080;
+    auto& label = widget("Place", nullptr, {0, 1}, {20, -20}, {200, 50}, {0, 1}).addComponent<Text>();
+    label.text = "2nd / 2";
+    label.color = {1, 1, 1, 0.5f};
+    label.outline = {0, 0, 0, 0.8f};
+    label.outlineWidth = 2;
+    ui->collect(wide);
+    ASSERT_EQ(wide.ui.size(), 9u);
+    const UiText& letters = std::get<UiText>(wide.ui.back());
+    EXPECT_EQ(letters.color, label.color);
+    Vec2 lowest(0), highest(0);
+    for (size_t i = 0; i + 1 < wide.ui.size(); ++i) {
+        const UiText& rim = std::get<UiText>(wide.ui[i]);
+        EXPECT_EQ(rim.text, letters.text);
+        EXPECT_NEAR(rim.color.a, 0.4f, 1e-5f) << "the rim fades with the text";
+        const Vec2 off(rim.x - letters.x, rim.y - letters.y);
+        EXPECT_LE(glm::length(off), 2 * 1.732051f + 1) << i;
+        lowest = glm::min(lowest, off);
+        highest = glm::max(highest, off);
+    }
+    // Canvas units scale like everything else: 2 units are about 3.5 pixels on this screen.
+    EXPECT_EQ(lowest, Vec2(-3, -3));
+    EXPECT_EQ(highest, Vec2(3, 3));
+
+    wide.ui.clear();
+    label.outline.a = 0;
+    ui->collect(wide);
+    EXPECT_EQ(wide.ui.size(), 1u) << "no rim unless one is asked for";
+}
+
 TEST_F(UiDraw, ButtonsTintTheirImageWhileHeldAndWhenNotInteractable) {
     auto& b = button("Play", nullptr, {0, 0});
     b.gameObject().getComponent<UiImage>()->color = {1, 0.5f, 1, 1};

@@ -2,6 +2,8 @@
 // lock-out, the views, the crash look-at, the forwarding operations; BikeSwitch and the level seams.
 #include "bike_rig.h"
 
+#include "engine/render/mesh_data.h"
+#include "engine/render/render_components.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_controls.h"
 #include "game/bike/bike_animation.h"
@@ -9,6 +11,8 @@
 #include "game/hooks.h"
 #include "game/progress/progress.h"
 
+#include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace tg;
@@ -35,8 +39,9 @@ struct BikeCameraRig : BikeRig {
         reference = &rt->createObject("TrackForward");
         steps(10);
     }
-    // The camera, its start run with the saved "Bike" choice (none: the key is absent).
-    BikeCamera& camera(std::optional<int> choice = std::nullopt) {
+    // The camera, its start run with the saved "Bike" choice (none: the key is absent) and the rider the
+    // editor set (none: left empty, as the level scenes leave it).
+    BikeCamera& camera(std::optional<int> choice = std::nullopt, bool editorSetsRider = true) {
         if (choice) prefs->setInt(keys::kBike, *choice);
         prefs->setInt(keys::kUBike1, 1); // both bought: a bike not bought is never ridden (see OwnedBikes)
         prefs->setInt(keys::kUBike2, 1);
@@ -47,7 +52,7 @@ struct BikeCameraRig : BikeRig {
         cam->Bike2 = &bikes[1]->gameObject();
         cam->Bike3 = &bikes[2]->gameObject();
         cam->target = &bikes[1]->gameObject(); // the editor's choice
-        cam->BikerMan = editorRider;
+        if (editorSetsRider) cam->BikerMan = editorRider;
         cam->TargetRef = reference;
         GameObject& hud = rt->createObject("HUD");
         speedText = &rt->createObject("Speed", &hud).addComponent<Text>();
@@ -65,13 +70,14 @@ struct ChoiceCase {
     std::optional<int> saved;
     int bike;           // index of the bike followed
     bool riderFromBike; // BikerMan taken from that bike's bikerMan
+    bool editorSetsRider = true;
 };
 
 class CameraChoice : public BikeCameraRig, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(CameraChoice, FollowsTheSavedBike) {
     const ChoiceCase& c = GetParam();
-    BikeCamera& camera = this->camera(c.saved);
+    BikeCamera& camera = this->camera(c.saved, c.editorSetsRider);
     EXPECT_EQ(BikeCamera::instance.get(), &camera);
     BikeControl& bike = *bikes[c.bike];
     EXPECT_EQ(camera.target.get(), &bike.gameObject());
@@ -84,7 +90,10 @@ TEST_P(CameraChoice, FollowsTheSavedBike) {
 INSTANTIATE_TEST_SUITE_P(Bike, CameraChoice,
                          ::testing::Values(ChoiceCase{std::nullopt, 1, false}, ChoiceCase{0, 1, false},
                                            ChoiceCase{1, 0, true}, ChoiceCase{2, 1, true},
-                                           ChoiceCase{3, 2, true}, ChoiceCase{7, 1, false}));
+                                           ChoiceCase{3, 2, true}, ChoiceCase{7, 1, false},
+                                           // With no rider set in the editor the followed bike's is taken.
+                                           ChoiceCase{std::nullopt, 1, true, false},
+                                           ChoiceCase{7, 1, true, false}));
 
 struct GearTextCase {
     bool automatic, neutral;
@@ -191,12 +200,19 @@ TEST_F(BikeCameraRig, AfterACrashItLooksAtTheRiderFromWhereItStands) {
 
 TEST_F(BikeCameraRig, ViewsCycleThroughTheBikesViewpointsAndBackToTheChase) {
     camera();
+    Text& label = rt->createObject("View label").addComponent<Text>();
+    cam->ViewText = &label;
     ASSERT_EQ(cam->cameraSwitchView.size(), 3u);
+    steps(1);
+    EXPECT_EQ(label.text, "Side") << "the button names the view its press brings";
+    const char* next[] = {"Front", "Rider", "Chase", "Side", "Front"};
+    int i = 0;
     for (int expected : {1, 2, 3, 0, 1}) {
         cam->CameraSwitch();
         EXPECT_EQ(cam->Switch, expected);
+        steps(1);
+        EXPECT_EQ(label.text, next[i++]);
     }
-    steps(1);
     EXPECT_NEAR(glm::length(cam->gameObject().position() - cam->cameraSwitchView[0]->position()), 0, 1e-4f);
     key("c", true);
     steps(1);
@@ -207,6 +223,41 @@ TEST_F(BikeCameraRig, ViewsCycleThroughTheBikesViewpointsAndBackToTheChase) {
     key("c", true);
     steps(1);
     EXPECT_EQ(cam->Switch, 2);
+}
+
+// Every fixed view of every bike looks along the road ahead, from a place no part of the bike or its rider
+// comes within the camera's near clip of (inside the helmet, the picture is the helmet's inside).
+TEST_F(BikeCameraRig, EveryFixedViewLooksAheadFromOutsideTheBikeAndRider) {
+    constexpr float kNearClip = 0.3f;
+    for (BikeControl* b : bikes) {
+        GameObject& bikeObject = b->gameObject();
+        ASSERT_EQ(b->bikeSetting.cameraSwitchView.size(), 3u);
+        for (const ObjectRef& ref : b->bikeSetting.cameraSwitchView) {
+            const GameObject* view = ref.get();
+            ASSERT_NE(view, nullptr);
+            SCOPED_TRACE(bikeObject.name() + " " + view->name());
+            EXPECT_GT(glm::dot(view->forward(), bikeObject.forward()), std::cos(20 * kDeg2Rad))
+                << "looks along the bike's way";
+            std::function<void(GameObject&)> visit = [&](GameObject& o) {
+                if (auto* mesh = o.getComponent<MeshRenderer>(); mesh && o.showing()) {
+                    // The part's box in its own frame, grown by the near clip.
+                    Bounds box{Vec3(-0.5f), Vec3(0.5f)};
+                    if (mesh->hasRuntimeMesh())
+                        box = computeBounds(mesh->meshData());
+                    else if (mesh->mesh == MeshShape::Cylinder || mesh->mesh == MeshShape::Capsule)
+                        box = {{-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}};
+                    const Vec3 local = Vec3(o.worldToLocal() * Vec4(view->position(), 1));
+                    const Vec3 grow = kNearClip / glm::max(glm::abs(o.lossyScale()), Vec3(1e-3f));
+                    const bool inside = glm::all(glm::greaterThan(local, box.min - grow)) &&
+                                        glm::all(glm::lessThan(local, box.max + grow));
+                    EXPECT_FALSE(inside) << "too near " << o.path();
+                }
+                for (const auto& child : o.children())
+                    visit(*child);
+            };
+            visit(bikeObject);
+        }
+    }
 }
 
 // The rig's road as the hook gives it: along +z on x = 0, 6 m of lanes each side of the centre.

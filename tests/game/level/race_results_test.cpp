@@ -135,6 +135,19 @@ TEST_F(RaceResultsFixture, TheBestTimeIsKeptOnlyWhenBeaten) {
     }
 }
 
+TEST_F(RaceResultsFixture, ARideRevivedAtACheckpointKeepsNoBestTime) {
+    scene = "level1";
+    Place::position = 1;
+    gameplay_manger::isCheck = true; // the revival's reload
+    start();
+    prefs->setFloat("BestTime1", 40);
+    rideAndFinish(10, 0);
+    ASSERT_TRUE(showing("complete_pnl"));
+    EXPECT_EQ(said("complete_pnl/Best"), "0:40.00");
+    EXPECT_FALSE(showing("complete_pnl/New best"));
+    EXPECT_EQ(prefs->getFloat("BestTime1", 0), 40);
+}
+
 TEST_F(RaceResultsFixture, Level4RecordsItsWinOnceWhetherSecondOrFirst) {
     scene = "level4";
     Place::position = 2;

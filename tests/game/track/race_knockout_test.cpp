@@ -187,14 +187,14 @@ INSTANTIATE_TEST_SUITE_P(Knockout, GateOrder, ::testing::ValuesIn(kGateCases));
 TEST_F(KnockoutRace, TheThirdGateLogsEachCountAndAKnockOutShowsForThreeSeconds) {
     start();
     frames(1);
-    EXPECT_EQ(placeShown(), "5/5");
+    EXPECT_EQ(placeShown(), "5th / 5");
     log::Capture cap;
     pass("3rdLap", {"E1", "You", "Marshal", "E3"});
     EXPECT_EQ(cap.lines(),
               (std::vector<std::string>{"Collider3 E1  counterEnemy 1", "Collider3 You  counterPlayer 2",
                                         "Collider3 E3  counterEnemy 3"}));
     frames(1);
-    EXPECT_EQ(placeShown(), "4/4");
+    EXPECT_EQ(placeShown(), "4th / 4");
     frames(170, 1.0f / 60); // 2.85 s
     EXPECT_TRUE(noticeShown());
     frames(12, 1.0f / 60);

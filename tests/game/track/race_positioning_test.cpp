@@ -81,51 +81,51 @@ const PlaceCase kCases[] = {
      kAllAhead,
      0,
      {{100, {105, 0, 0, 0}, 5}, {100, {110, 0, 0, 0}, 5}, {100, {110.5f, 0, 0, 0}, 4}},
-     "4/5"},
+     "4th / 5"},
     {"a pass counts once however long the lead lasts",
      5,
      kAllAhead,
      0,
      {{100, {200, 300, 0, 0}, 3}, {50, {200, 300, 0, 0}, 3}, {20, {200, 300, 0, 0}, 3}},
-     "3/5"},
+     "3rd / 5"},
     {"the place comes back once the opponent is within 10 units behind, not only once it leads",
      5,
      kAllAhead,
      0,
      {{100, {120, 0, 0, 0}, 4}, {100, {111, 0, 0, 0}, 4}, {100, {109, 0, 0, 0}, 5}},
-     "5/5"},
+     "5th / 5"},
     {"an opponent that jumps more than 10 units ahead in one frame leaves the player's lead on the board",
      5,
      kAllAhead,
      0,
      {{100, {120, 0, 0, 0}, 4}, {100, {85, 0, 0, 0}, 4}},
-     "4/5"},
+     "4th / 5"},
     {"opponents 10 or more units ahead of a player who never led them change nothing",
      5,
      kAllAhead,
      0,
      {{100, {50, 60, 70, 90}, 5}},
-     "5/5"},
-    {"passing everyone leads", 5, kAllAhead, 0, {{0, {50, 50, 50, 50}, 1}}, "1/5"},
+     "5th / 5"},
+    {"passing everyone leads", 5, kAllAhead, 0, {{0, {50, 50, 50, 50}, 1}}, "1st / 5"},
     {"the place never drops below MaxPosition: two finished opponents leave third as the best",
      5,
      kAllAhead,
      2,
      {{0, {50, 50, 50, 50}, 3}, {40, {50, 300, 300, 300}, 4}},
-     "4/5"},
+     "4th / 5"},
     {"the place never rises above the racers' count",
      5,
      kAllBehind,
      0,
      {{100, {100, 100, 100, 100}, 5}},
-     "5/5"},
+     "5th / 5"},
     {"the editor's 6 stays above the count: catching opponents never raises it, and the place shown stops "
      "at the last rider",
      6,
      kAllBehind,
      0,
      {{100, {100, 100, 100, 100}, 6}},
-     "5/5"},
+     "5th / 5"},
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os) {
@@ -172,30 +172,43 @@ INSTANTIATE_TEST_SUITE_P(Positioning, PlaceSequence, ::testing::ValuesIn(kCases)
 TEST_F(PlaceSequence, OnlyTheRidersStillRacingTakePart) {
     Race race(4, 5, kAllAhead);
     race.at(100, {0, 0, 0, 300});
-    EXPECT_EQ(race.shown(), "4/5");
+    EXPECT_EQ(race.shown(), "4th / 5");
     EXPECT_EQ(Positioning::instance.get(), race.positioning);
 
     // Knocked out as the knockout race does it: hidden, one opponent fewer.
     race.opponents[0]->setActive(false);
     --race.positioning->totalOpponents;
     race.at(100, {0, 0, 0, 300});
-    EXPECT_EQ(race.shown(), "3/4") << "one rider fewer ahead";
+    EXPECT_EQ(race.shown(), "3rd / 4") << "one rider fewer ahead";
     race.at(100, {500, 0, 0, 105});
-    EXPECT_EQ(race.shown(), "4/4") << "the last rider takes its place back; the one out does not count";
+    EXPECT_EQ(race.shown(), "4th / 4") << "the last rider takes its place back; the one out does not count";
     race.at(20, {500, 0, 50, 300});
-    EXPECT_EQ(race.shown(), "2/4");
+    EXPECT_EQ(race.shown(), "2nd / 4");
+}
+
+TEST(PlaceText, ReadsAsAnOrdinalOutOfTheRacers) {
+    struct Case {
+        int place, racers;
+        const char* text;
+    };
+    const Case cases[] = {{1, 2, "1st / 2"},     {2, 2, "2nd / 2"},         {3, 5, "3rd / 5"},
+                          {4, 5, "4th / 5"},     {11, 13, "11th / 13"},     {12, 13, "12th / 13"},
+                          {13, 13, "13th / 13"}, {21, 30, "21st / 30"},     {22, 30, "22nd / 30"},
+                          {23, 30, "23rd / 30"}, {101, 200, "101st / 200"}, {111, 200, "111th / 200"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Positioning::placeText(c.place, c.racers), c.text);
 }
 
 // A scene may start the count past the last rider; the place shown never is.
 TEST_F(PlaceSequence, ThePlaceShownIsNeverPastTheLastRider) {
     Race race(4, 6, kAllAhead);
     race.at(100, {0, 0, 0, 0});
-    EXPECT_EQ(race.shown(), "5/5");
+    EXPECT_EQ(race.shown(), "5th / 5");
     EXPECT_EQ(race.positioning->position, 6) << "the count itself is the scene's";
     race.at(100, {0, 0, 0, 300});
-    EXPECT_EQ(race.shown(), "5/5");
+    EXPECT_EQ(race.shown(), "5th / 5");
     race.at(100, {0, 0, 300, 300});
-    EXPECT_EQ(race.shown(), "4/5");
+    EXPECT_EQ(race.shown(), "4th / 5");
 }
 
 // A scene with too few flags, or an opponent without its script, logs once and ranks the rest.

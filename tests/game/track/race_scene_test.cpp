@@ -64,18 +64,18 @@ TEST_F(RaceScene, ThePlaceCountsDownAsThePlayerPassesAndAFinishedOpponentHoldsIt
     // Slow, Steady and Quick are passed when the player leads them by more than 10: at 1.5, 2 and 3 s.
     using Flags = std::vector<bool>;
     ASSERT_EQ(changes.size(), 5u);
-    EXPECT_EQ(changes[0].text, "5/5");
-    EXPECT_EQ(changes[1].text, "4/5");
+    EXPECT_EQ(changes[0].text, "5th / 5");
+    EXPECT_EQ(changes[1].text, "4th / 5");
     EXPECT_EQ(changes[1].flags, (Flags{true, true, true, false, true}));
     EXPECT_NEAR(changes[1].frame, 75, 2);
-    EXPECT_EQ(changes[2].text, "3/5");
+    EXPECT_EQ(changes[2].text, "3rd / 5");
     EXPECT_EQ(changes[2].flags, (Flags{true, true, false, false, true}));
     EXPECT_NEAR(changes[2].frame, 100, 2);
-    EXPECT_EQ(changes[3].text, "2/5");
+    EXPECT_EQ(changes[3].text, "2nd / 5");
     EXPECT_EQ(changes[3].flags, (Flags{true, false, false, false, true}));
     EXPECT_NEAR(changes[3].frame, 150, 2);
     // Passing Rocket beyond the goal clears its flag but cannot beat the place its finish took away.
-    EXPECT_EQ(changes[4].text, "2/5");
+    EXPECT_EQ(changes[4].text, "2nd / 5");
     EXPECT_EQ(changes[4].flags, (Flags{false, false, false, false, true}));
     EXPECT_NEAR(changes[4].frame, 307, 3);
     EXPECT_EQ(Positioning::MaxPosition, 2);

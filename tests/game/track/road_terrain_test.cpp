@@ -55,6 +55,29 @@ TEST(TerrainField, GroundIsAtRoadLevelUnderAndBesideTheRoad) {
     EXPECT_NEAR(field.heightAt(verge.x, verge.z), edge.y - clearance, 0.05f);
 }
 
+// Roads spread over a few kilometres are found through a grid of cells; roads tens of kilometres apart
+// through a table of the cells in use. Both must find the same road the same way.
+TEST(TerrainField, RoadsAreFoundAlikeHoweverFarApartTheyLie) {
+    const RoadCurve near = hillyRoad();
+    const RoadCurve faraway({{{40000, 0, 40000}, 0}, {{40000, 0, 40100}, 0}}, false);
+    TerrainField gridded(hills(), {0, 0, 0});
+    gridded.addRoad(near, Mat4(1.0f), 8);
+    TerrainField spread(hills(), {0, 0, 0});
+    spread.addRoad(near, Mat4(1.0f), 8);
+    spread.addRoad(faraway, Mat4(1.0f), 8);
+    int onRoad = 0;
+    for (float x = -60; x <= 120; x += 3.7f)
+        for (float z = -170; z <= 180; z += 4.3f) {
+            ASSERT_EQ(gridded.heightAt(x, z), spread.heightAt(x, z)) << x << ", " << z;
+            const float edge = gridded.roadEdgeDistance(x, z);
+            ASSERT_EQ(edge, spread.roadEdgeDistance(x, z)) << x << ", " << z;
+            onRoad += edge < 0;
+        }
+    EXPECT_GT(onRoad, 100) << "the walk crosses the road";
+    EXPECT_LT(spread.roadEdgeDistance(40000, 40050), 0) << "the far road is found too";
+    EXPECT_GT(gridded.roadEdgeDistance(40000, 40050), 1e6f);
+}
+
 TEST(TerrainField, FarFromTheRoadTheHillsAreTheirOwn) {
     TerrainField field(hills(), {0, 0, 0});
     field.addRoad(hillyRoad(), Mat4(1.0f), 8);

@@ -1,5 +1,7 @@
-// The menu scene's main menu and garage on the screens a phone may have: every widget on the screen, no
-// two controls on top of each other, and buttons as wide as their label needs.
+// The menu scene's main menu and garage on the screens a phone may have: every widget on the screen and
+// clear of the two top banners the menu shows, no two controls on top of each other, and buttons as wide
+// as their label needs.
+#include "engine/platform/ads_network.h"
 #include "engine/render/font.h"
 #include "tests/game/ui/menu_fixture.h"
 
@@ -70,11 +72,19 @@ TEST_F(MenuLayout, EveryWidgetIsOnTheScreenAndNoTwoControlsMeetAtEveryAspect) {
             std::vector<std::pair<std::string, ScreenRect>> all;
             widgets(object(std::string("Canvas/") + panel), all);
             ASSERT_GE(all.size(), 6u) << where;
+            // The menu's banners keep their size in screen pixels, so they take more of a small screen.
+            const AdSize banner = AdSize::banner();
+            const ScreenRect banners[] = {
+                {0, 0, float(banner.width), float(banner.height)},
+                {float(s.width - banner.width), 0, float(banner.width), float(banner.height)}};
             for (const auto& [path, r] : all) {
                 EXPECT_GE(r.x, -0.5f) << path << ", " << where;
                 EXPECT_GE(r.y, -0.5f) << path << ", " << where;
                 EXPECT_LE(r.x + r.width, s.width + 0.5f) << path << ", " << where;
                 EXPECT_LE(r.y + r.height, s.height + 0.5f) << path << ", " << where;
+                if (!object(path).getComponent<RectTransform>()) continue; // a veil under everything
+                for (const ScreenRect& b : banners)
+                    EXPECT_FALSE(overlap(r, b)) << path << " under a top banner, " << where;
             }
             // The panel's own pieces (a button, a card, a tag) keep clear of each other; a veil that fills
             // the panel lies under them all.
