@@ -351,7 +351,8 @@ private:
     size_t objects_ = 0;
 };
 
-const ContentLoader::Document* ContentLoader::document(const fs::path& file, std::string& error) const {
+std::unique_ptr<ContentLoader::Document> ContentLoader::document(const fs::path& file,
+                                                                 std::string& error) const {
     auto doc = std::make_unique<Document>();
     doc->file = file.string();
     std::string text;
@@ -364,14 +365,11 @@ const ContentLoader::Document* ContentLoader::document(const fs::path& file, std
         error = doc->file + ":" + e;
         return nullptr;
     }
-    std::string key = "scene:" + doc->file;
-    cache_[key] = std::move(doc);
-    return cache_[key].get();
+    return doc;
 }
 
 const ContentLoader::Document* ContentLoader::prefab(const std::string& name, std::string& error) const {
-    std::string key = "prefab:" + name;
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
+    if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.get();
     if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos) {
         error = "bad prefab name " + quotedForLog(name);
         return nullptr;
@@ -401,13 +399,12 @@ const ContentLoader::Document* ContentLoader::prefab(const std::string& name, st
             return shapeError("/" + escapeKey(it.key()), "unknown key " + quotedForLog(it.key()));
     if (top.contains("prefab") && !top["prefab"].is_string())
         return shapeError("/prefab", "prefab must be a name");
-    cache_[key] = std::move(doc);
-    return cache_[key].get();
+    return (prefabs_[name] = std::move(doc)).get();
 }
 
 bool ContentLoader::loadScene(Runtime& runtime, const fs::path& file) {
     std::string e;
-    const Document* doc = document(file, e);
+    const std::unique_ptr<Document> doc = document(file, e);
     if (!doc) {
         log::error(e);
         return false;
@@ -445,7 +442,7 @@ bool ContentLoader::loadScene(Runtime& runtime, const fs::path& file) {
 
 std::string ContentLoader::sceneNameOf(const fs::path& file) const {
     std::string e;
-    const Document* doc = document(file, e);
+    const std::unique_ptr<Document> doc = document(file, e);
     if (!doc) {
         log::error(e);
         return {};

@@ -44,13 +44,15 @@ private:
         std::string file;
         JsonWithLines json;
     };
-    const Document* document(const std::filesystem::path& file, std::string& error) const;
+    // A scene file, read afresh for each load and gone after it: only what a load makes stays.
+    std::unique_ptr<Document> document(const std::filesystem::path& file, std::string& error) const;
+    // A prefab file, read once and kept (the game has a few dozen, placed again and again).
     const Document* prefab(const std::string& name, std::string& error) const;
     class Build;
 
     std::filesystem::path root_;
     ChoiceReader choice_;
-    mutable std::map<std::string, std::unique_ptr<Document>> cache_;
+    mutable std::map<std::string, std::unique_ptr<Document>> prefabs_; // by name
 };
 
 } // namespace tg

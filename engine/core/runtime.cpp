@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <unordered_set>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tg {
 
 namespace {
@@ -576,6 +580,18 @@ void Runtime::unloadScene() {
     finishDestroys();
 }
 
+namespace {
+
+// The scene gone and the file read for the new one leave freed memory in the middle of the heap, which the
+// allocator keeps: without this, each level's first visit grows the process for good.
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 bool Runtime::loadSceneNow(const SceneEntry& entry) {
     if (!sceneLoader_) {
         log::error("no scene loader is set; the runtime cannot load scenes");
@@ -588,6 +604,7 @@ bool Runtime::loadSceneNow(const SceneEntry& entry) {
     physicsAccumulator_ = 0;
     if (sceneLoader_(*this, entry)) {
         currentScene_ = entry;
+        giveBackFreedMemory();
         return true;
     }
     // The broken scene left nothing behind; the one that ran before comes back so the game goes on.

@@ -28,6 +28,7 @@ struct TimedEvent {
 // What a replay file may hold; a longer line or a bigger file is refused with one error line.
 inline constexpr size_t kMaxReplayLine = 4096;       // characters of one line, its comment aside
 inline constexpr size_t kMaxReplayBytes = 64u << 20; // 64 MB: hours of play
+inline constexpr double kMaxReplayTime = 1e9;        // seconds (31 years), written to the microsecond
 
 // Parses replay text. On the first bad line logs "error: FILE:LINE: <what is wrong>" and returns nothing:
 // a replay is used whole or not at all. fileName only names the file in that line.

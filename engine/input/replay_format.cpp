@@ -231,6 +231,9 @@ std::optional<std::vector<TimedEvent>> parseReplay(std::string_view text, std::s
         const auto time = parseNumber<double>(timeText);
         if (!time || *time < 0)
             return error(fmt::format("time '{}' is not a number of seconds >= 0", timeText));
+        if (*time > kMaxReplayTime)
+            return error(fmt::format("time '{}' is past the last time a replay holds ({} s)", timeText,
+                                     kMaxReplayTime));
         if (*time < previous)
             return error(fmt::format("time {} is before the time {} of an earlier line", timeText, previous));
         LineResult result = parseEvent(c, fingersDown);
@@ -288,9 +291,13 @@ std::string formatEvent(const InputEvent& event) {
 
 std::string formatTime(double seconds) {
     if (!(seconds > 0)) return "0";
+    // Past the last time a replay holds the microseconds would not fit the count.
+    seconds = std::min(seconds, kMaxReplayTime);
     auto micro = static_cast<std::int64_t>(std::floor(seconds * 1e6));
-    // The written time must never read back later than the frame it came from.
+    // The written time must never read back later than the frame it came from, and a time read from a file
+    // writes back as it stood (seconds * 1e6 can land just under a whole microsecond).
     if (static_cast<double>(micro) / 1e6 > seconds) --micro;
+    if (static_cast<double>(micro + 1) / 1e6 <= seconds) ++micro;
     std::string out = fmt::format("{}.{:06}", micro / 1000000, micro % 1000000);
     while (out.back() == '0')
         out.pop_back();

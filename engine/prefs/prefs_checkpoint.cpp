@@ -24,6 +24,15 @@ void Checkpointer::request() {
     wake_.notify_one();
 }
 
+void Checkpointer::logGrew(int pages) {
+    // The log starts again from its beginning once a checkpoint has copied all of it; while writes come
+    // faster than that, one request for each kLogPages it grows by keeps the thread from spinning.
+    if (pages < kLogPages) nextRequest_ = kLogPages;
+    if (pages < nextRequest_) return;
+    nextRequest_ = pages + kLogPages;
+    request();
+}
+
 void Checkpointer::run() {
     sqlite3* db = nullptr;
     std::unique_lock lock(mutex_);
@@ -65,7 +74,7 @@ void PrefsStoreImpl::checkpointInBackground() {
     sqlite3_wal_hook(
         db,
         [](void* checkpointer, sqlite3*, const char*, int pages) {
-            if (pages >= Checkpointer::kLogPages) static_cast<Checkpointer*>(checkpointer)->request();
+            static_cast<Checkpointer*>(checkpointer)->logGrew(pages);
             return SQLITE_OK;
         },
         checkpointer.get());

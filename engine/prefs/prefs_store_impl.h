@@ -36,6 +36,8 @@ public:
 
     // Cheap: wakes the thread, which checkpoints once.
     void request();
+    // After each commit, with the pages now in the log: requests a checkpoint when it has grown enough.
+    void logGrew(int pages);
     // Held while one of our own checkpoints runs here; flush() takes it to do the whole job itself.
     std::unique_lock<std::mutex> pause() { return std::unique_lock(running_); }
     int done() const { return done_.load(); }
@@ -44,7 +46,8 @@ private:
     void run();
 
     std::filesystem::path file_;
-    std::mutex mutex_; // guards wanted_, stopping_
+    int nextRequest_ = kLogPages; // log pages that ask for the next checkpoint (the writer's thread only)
+    std::mutex mutex_;            // guards wanted_, stopping_
     std::condition_variable wake_;
     bool wanted_ = false;
     bool stopping_ = false;

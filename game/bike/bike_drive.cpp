@@ -245,7 +245,8 @@ float BikeControl::engine(float driveRPM, int driveWheels) {
     if (table.empty()) return 0;
     const float bandF = efficiencyTableStep > 0 ? motorRPM / efficiencyTableStep : 0.0f;
     const int last = static_cast<int>(table.size()) - 1;
-    const int band = bandF >= static_cast<float>(last) ? last : std::max(0, static_cast<int>(bandF));
+    // NaN revs (a broken setting) read as the first band rather than an undefined cast.
+    const int band = !(bandF > 0) ? 0 : bandF >= static_cast<float>(last) ? last : static_cast<int>(bandF);
     return curTorque * ratio * table[static_cast<size_t>(band)];
 }
 

@@ -137,7 +137,8 @@ std::vector<float> sharpestBends(const LevelBuild& b, int most) {
     }
     std::sort(peaks.begin(), peaks.end(), [](auto& x, auto& y) { return x.first > y.first; });
     std::vector<float> out;
-    for (auto [k, d] : peaks) {
+    for (const auto& peak : peaks) {
+        const float d = peak.second;
         if (static_cast<int>(out.size()) == most) break;
         if (std::all_of(out.begin(), out.end(), [&](float o) { return std::abs(o - d) > 250; }))
             out.push_back(d);

@@ -1,8 +1,10 @@
 #include "engine/core/log.h"
 #include "engine/input/replay.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -62,6 +64,9 @@ const BadLine kBadLines[] = {
     {"-1 key down space", "error: bad.replay:1: time '-1' is not a number of seconds >= 0"},
     {"nan key down space", "error: bad.replay:1: time 'nan' is not a number of seconds >= 0"},
     {"1.5s key down space", "error: bad.replay:1: time '1.5s' is not a number of seconds >= 0"},
+    // Its microseconds would not fit the writer's count.
+    {"1e30 key down space",
+     "error: bad.replay:1: time '1e30' is past the last time a replay holds (1000000000 s)"},
     {"2 key down space\n1 key up space",
      "error: bad.replay:2: time 1 is before the time 2 of an earlier line"},
     {"1", "error: bad.replay:1: an event must follow the time"},
@@ -152,6 +157,16 @@ TEST(ReplayWriter, TimesRoundDownToTheMicrosecond) {
     EXPECT_EQ(formatTime(1.0 / 60), "0.016666");
     EXPECT_EQ(formatTime(0.3), "0.3");
     EXPECT_EQ(formatTime(123.4567899), "123.456789");
+    EXPECT_EQ(formatTime(1e30), "1000000000");   // stops at the last time a replay holds
+    EXPECT_EQ(formatTime(0.001017), "0.001017"); // 0.001017 * 1e6 is just under 1017
+    // A time read from a file writes back as it stood.
+    for (std::int64_t micro = 0; micro < 3'000'000; micro += 7) {
+        std::string text = fmt::format("{}.{:06}", micro / 1000000, micro % 1000000);
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.') text.pop_back();
+        ASSERT_EQ(formatTime(std::stod(text)), text);
+    }
     for (int frame = 1; frame < 100000; frame += 7) {
         const double t = frame / 60.0;
         const double back = std::stod(formatTime(t));
