@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/options.h"
+#include "app/render_scale.h"
 #include "app/save_tool.h"
 #include "app/session.h"
 #include "engine/core/data_paths.h"
@@ -58,6 +59,18 @@ int run(int argc, char** argv) {
            "(default 1280x720); with --benchmark, benchmark the windowed game")
         ->type_name("[WxH]")
         ->expected(0, 1);
+    cli.add_option_function<std::string>(
+           "--render-scale",
+           [&o](const std::string& text) {
+               std::optional<float> scale = parseRenderScale(text);
+               if (!scale)
+                   throw CLI::ValidationError(
+                       "--render-scale", "expected auto or a number from 0.25 to 1, got \"" + text + "\"");
+               o.renderScale = *scale;
+           },
+           "Draw the 3D view at this fraction of the window's size (0.25 to 1), the UI at full size; auto "
+           "(the default, or the stored setting) picks by the window's size")
+        ->type_name("SCALE|auto");
     cli.add_flag("--fullscreen", o.fullscreen, "Fill the desktop");
     cli.add_flag("--gles", o.gles, "Draw with OpenGL ES 3.0 (what phones have) instead of OpenGL 3.3");
     cli.add_flag_callback(

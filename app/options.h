@@ -23,7 +23,8 @@ struct Options {
     bool fullscreen = false;
     bool gles = false;
     bool vsync = true;
-    bool autopilot = false; // the autopilot rides the level (windowed or headless)
+    std::optional<float> renderScale; // --render-scale: 0 = picked by the window's size, else 0.25 … 1
+    bool autopilot = false;           // the autopilot rides the level (windowed or headless)
     bool benchmark = false; // autopilot run as fast as it goes, ending with one JSON line; headless unless
                             // --window
 };

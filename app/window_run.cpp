@@ -1,12 +1,14 @@
 #include "app/window_run.h"
 
 #include "app/autopilot_run.h"
+#include "app/render_scale.h"
 #include "app/session.h"
 #include "engine/core/log.h"
 #include "engine/input/input_sdl.h"
 #include "engine/input/input_service.h"
 #include "engine/platform/ads_service.h"
 #include "engine/platform/window_sdl.h"
+#include "engine/prefs/prefs_service.h"
 #include "engine/render/render_gl.h"
 
 #include <algorithm>
@@ -102,9 +104,15 @@ int runWindowed(const Options& o) {
     Display display; // outlives the session: the renderer's GL objects go while the context is there
     if (!openDisplay(o, display)) return 1;
     SdlWindow& window = *display.window;
+    GlRenderer& renderer = *display.renderer; // the session owns it from here
     auto session = Session::open(o, {std::move(display.renderer), true, std::nullopt});
     if (!session) return 2;
     Runtime& rt = session->runtime();
+    if (o.renderScale) {
+        renderer.setRenderScale(*o.renderScale);
+    } else if (auto* prefs = rt.service<PrefsService>()) {
+        renderer.setRenderScale(storedRenderScale(prefs->store()));
+    }
     InputService& input = session->input();
 
     SdlInput sdl;

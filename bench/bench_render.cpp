@@ -1,5 +1,6 @@
-// A level-sized frame through the GL renderer: 1280×720, 2,000 meshes of 20,000 triangles in all, the
-// shadowed sun and 50 UI widgets. Needs a display: run under xvfb-run -a -s "-screen 0 1280x720x24".
+// A level-sized frame through the GL renderer: 1280×720 (and a phone's 2400×1080), 2,000 meshes of 20,000
+// triangles in all, the shadowed sun and 50 UI widgets. Needs a display: run under xvfb-run -a -s "-screen 0
+// 2400x1080x24".
 #include "engine/platform/window_sdl.h"
 #include "engine/render/render_gl.h"
 
@@ -97,15 +98,19 @@ void buildLevel(Renderer& renderer, RenderFrame& frame) {
     }
 }
 
+// Args: OpenGL (0: 3.3, 1: ES 3.0), window width and height, samples per pixel, render scale in percent
+// (0: the automatic scale).
 void BM_RenderLevelFrame(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no DISPLAY: run under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+        state.SkipWithError("no DISPLAY: run under xvfb-run -a -s \"-screen 0 2400x1080x24\"");
         return;
     }
     WindowSettings settings;
     settings.vsync = false;
     settings.resizable = false;
     settings.api = state.range(0) == 0 ? GlApi::Core33 : GlApi::Es30;
+    settings.width = static_cast<int>(state.range(1));
+    settings.height = static_cast<int>(state.range(2));
     auto window = SdlWindow::open(settings);
     if (!window) {
         state.SkipWithError("no window for this OpenGL");
@@ -116,6 +121,8 @@ void BM_RenderLevelFrame(benchmark::State& state) {
         state.SkipWithError("renderer did not start");
         return;
     }
+    renderer->setMultisample(static_cast<int>(state.range(3)));
+    renderer->setRenderScale(static_cast<float>(state.range(4)) / 100);
     RenderFrame frame;
     buildLevel(*renderer, frame);
     frame.width = window->width();
@@ -135,10 +142,23 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     state.counters["meshesDrawn"] = stats.meshesDrawn;
     state.counters["triangles"] = stats.trianglesDrawn;
     state.counters["shadowCasters"] = stats.shadowCasters;
+    state.counters["samples"] = renderer->multisample();
+    state.counters["renderScale"] = renderer->renderScale();
     state.SetLabel(settings.api == GlApi::Core33 ? "gl33" : "es30");
     renderer.reset();
 }
 
 } // namespace
 
-BENCHMARK(BM_RenderLevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Both OpenGLs as shipped at 1280 × 720; multisampled and at a lower scale, for what they cost; a phone's
+// 2400 × 1080 at the automatic scale and at full size.
+BENCHMARK(BM_RenderLevelFrame)
+    ->Args({0, 1280, 720, 1, 0})
+    ->Args({1, 1280, 720, 1, 0})
+    ->Args({0, 1280, 720, 4, 0})
+    ->Args({0, 1280, 720, 1, 50})
+    ->Args({0, 2400, 1080, 1, 0})
+    ->Args({0, 2400, 1080, 1, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);

@@ -87,17 +87,6 @@ float largestScale(const Mat4& model) {
     return std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
 }
 
-// A software rasteriser starts on what it has been sent only at a flush: flushing every so many
-// triangles lets it draw the first while the rest is still being set up.
-void sent(State& s, size_t triangles) {
-    if (s.flushTriangles == 0) return;
-    s.trianglesSinceFlush += triangles;
-    if (s.trianglesSinceFlush >= s.flushTriangles) {
-        glFlush();
-        s.trianglesSinceFlush = 0;
-    }
-}
-
 // One instance of a big mesh, piece by piece: the pieces the pass sees, neighbours merged into one call.
 // The instance slots must already point at this instance.
 void drawChunks(State& s, const Mesh& mesh, const Mat4& model, const PassCull& pass, RenderStats& stats) {
@@ -109,7 +98,6 @@ void drawChunks(State& s, const Mesh& mesh, const Mat4& model, const PassCull& p
                                 reinterpret_cast<const void*>(begin * sizeof(uint32_t)), 1);
         stats.trianglesDrawn += static_cast<int>((end - begin) / 3);
         ++stats.drawCalls;
-        sent(s, (end - begin) / 3);
     };
     for (const MeshChunk& chunk : mesh.chunks) {
         Vec4 sphere(Vec3(model * Vec4(chunk.center, 1)), chunk.radius * scale);
@@ -191,6 +179,9 @@ void gatherCamera(State& s, const RenderFrame& frame, const CameraView& camera, 
         const Mesh& mesh = *s.meshes.get(d.mesh);
         float distance = glm::distance(Vec3(s.spheres[i]), camera.position);
         uint64_t batch = colourBatch(s, d, mesh);
+        // Wholly outside the shadow's reach, a receiver needs no compare at all: the variant without it.
+        if (!s.shadowsOn || !sphereInside(s.shadowViewPlanes, s.spheres[i]))
+            batch &= ~uint64_t{shaders::kReceiveShadows};
         if (d.material.transparent) {
             uint32_t bits;
             std::memcpy(&bits, &distance, sizeof bits); // positive floats sort like their bits
@@ -342,8 +333,10 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
         const MeshDraw& first = frame.meshes[list[run.begin].draw];
         if (material) {
             const Texture* t = s.textures.get(first.material.texture);
+            // The receiving bit as gathering left it (off beyond the shadow's reach).
             uint32_t flags = materialFlags(first.material, t != nullptr);
-            if (!s.shadowsOn) flags &= ~static_cast<uint32_t>(shaders::kReceiveShadows);
+            if (!(list[run.begin].batch & shaders::kReceiveShadows))
+                flags &= ~static_cast<uint32_t>(shaders::kReceiveShadows);
             // Batched vertices are in the world and carry their colour.
             if (run.batched) flags |= shaders::kVertexColors | shaders::kWorldSpace;
             if (flags != lastFlags) {
@@ -360,22 +353,17 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, t ? t->id : s.white);
         }
-        if (!material) glUseProgram(run.batched ? s.depthWorld.id : s.depth.id);
+        if (!material) {
+            GLuint depth = programId(s, run.batched ? s.depthWorld : s.depth);
+            if (!depth) continue;
+            glUseProgram(depth);
+        }
         if (run.batched) {
             glBindVertexArray(s.worldVao);
             // White tint from the attribute's constant value (its array is off).
             glVertexAttrib4f(shaders::kInstanceColor, 1, 1, 1, 1);
-            // In pieces that end where a flush is due (see sent()).
-            size_t done = 0;
-            while (done < run.indexCount) {
-                bool pieces = s.flushTriangles > 0;
-                size_t room = pieces ? (s.flushTriangles - s.trianglesSinceFlush) * 3 : run.indexCount;
-                size_t n = std::min(room, run.indexCount - done);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>((run.first + done) * sizeof(uint32_t)));
-                done += n;
-                sent(s, n / 3);
-            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(run.first * sizeof(uint32_t)));
             stats.trianglesDrawn += static_cast<int>(run.indexCount / 3);
         } else {
             const Mesh* mesh = s.meshes.get(first.mesh);
@@ -391,7 +379,6 @@ void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& li
             GLsizei count = static_cast<GLsizei>(run.end - run.begin);
             glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
             stats.trianglesDrawn += mesh->indexCount / 3 * count;
-            sent(s, static_cast<size_t>(mesh->indexCount / 3 * count));
         }
         ++stats.drawCalls;
     }

@@ -93,6 +93,14 @@ struct Run {
 };
 
 struct Program {
+    // How to build it when first asked for (programId); mesh variants are built by useMeshProgram.
+    struct Recipe {
+        const char* name = nullptr;
+        const char* vertex = nullptr;
+        const char* fragment = nullptr;
+        std::string defines;
+    } recipe;
+    bool tried = false; // built once at most: a driver that refuses it says so once
     GLuint id = 0;
     std::map<std::string, GLint, std::less<>> uniforms;
     uint32_t serial = 0; // the pass whose uniforms it holds (mesh variants)
@@ -103,6 +111,7 @@ struct Program {
 struct MeshUniforms {
     Mat4 viewProj{1}, shadowMatrix{1};
     float shadowNormalOffset = 0, shadowStrength = 0;
+    Vec2 shadowTexel{0};
     Vec3 cameraPosition{0}, ambient{0}, sunDirection{0, 1, 0}, sunColor{0};
     Vec3 fogColor{0};
     Vec2 fogRange{0, 1};
@@ -115,6 +124,12 @@ struct UiVertex {
     float x, y;
     uint8_t r, g, b, a;
     float u, v;
+};
+
+// One program and state to compile ahead of the frames that need it.
+struct WarmItem {
+    enum Kind { Opaque, Transparent, Shadow, Sky, Particles, Flares } kind;
+    uint32_t features; // mesh variants: MeshFeature bits
 };
 
 struct State {
@@ -185,9 +200,32 @@ struct State {
     bool shadowsOn = false;
     float shadowTexelWorld = 0; // metres per shadow texel this frame
     int errorsLogged = 0;
-    size_t flushTriangles = 0; // batched triangles sent between flushes; 0 = no flushes
-    size_t trianglesSinceFlush = 0;
+    bool software = false; // a software rasteriser draws (Mesa's llvmpipe or softpipe, SwiftShader)
+
+    // The 3D view's own target when it is drawn smaller than the window or multisampled: drawn there, then
+    // resolved and scaled into the window, the UI at full size on top.
+    struct Target {
+        GLuint framebuffer = 0, color = 0, depth = 0; // renderbuffers
+        int width = 0, height = 0, samples = 0;
+    };
+    Target scene, resolve;
+    float renderScale = 0;                 // asked for: 0 = pick by the window's size, else 0.25 … 1
+    float scaleUsed = 1;                   // of the last frame
+    int samples = 1;                       // asked for; 1 = no multisampling
+    int maxSamples = 1;                    // what the driver takes
+    int targetWidth = 0, targetHeight = 0; // what the cameras draw into this frame, pixels
+
+    int framesDrawn = 0;
+
+    struct Warm {
+        std::vector<WarmItem> queue;
+        size_t next = 0;
+        GLuint worldVao = 0, meshVao = 0, vertices = 0, instance = 0, indices = 0, texture = 0;
+    } warm;
 };
+
+// The program, built on first use from its recipe; 0 when the driver refused it (said once).
+GLuint programId(State& s, Program& p);
 
 // Colour as 0..1 floats to bytes.
 inline uint8_t toByte(float v) {
@@ -221,6 +259,12 @@ void buildWorldBuffer(State& s, const RenderFrame& frame);
 // pass: what the pass sees, for the pieces of big meshes.
 void drawList(State& s, const RenderFrame& frame, const std::vector<Visible>& list, bool material,
               bool nearFirst, const Vec3* cullFrom, const PassCull& pass, RenderStats& stats);
+
+// Shader warm-up (warm_gl.cpp): the variants a level is likely to need, queued; then drawn, covering no
+// pixel, a few a frame into framebuffer (the one the world will be drawn into) in frames without a world.
+void queueWarmUp(State& s);
+void warmUp(State& s, GLuint framebuffer, int width, int height);
+void freeWarmObjects(State& s);
 
 // The 3D passes (scene_gl.cpp).
 struct PixelViewport {

@@ -11,6 +11,17 @@ namespace tg {
 
 namespace gl {
 
+GLuint programId(State& s, Program& p) {
+    if (p.id || p.tried || !p.recipe.name) return p.id;
+    p.tried = true;
+    p.id = shaders::buildProgram(s.api, p.recipe.name, p.recipe.vertex, p.recipe.fragment, p.recipe.defines);
+    if (p.id) {
+        glUseProgram(p.id);
+        glUniform1i(p.at("uTexture"), 0); // -1 in programs without it, which GL ignores
+    }
+    return p.id;
+}
+
 GLint Program::at(const char* name) {
     auto found = uniforms.find(name);
     if (found != uniforms.end()) return found->second;
@@ -228,31 +239,16 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlApi api, const std::string& fon
 
 bool GlRenderer::init() {
     gl::State& s = *state_;
-    struct Build {
-        gl::Program& program;
-        const char* name;
-        const char* vs;
-        const char* fs;
-    };
-    for (const Build& b :
-         {Build{s.depth, "shadow", shaders::kDepthVertex, shaders::kDepthFragment},
-          Build{s.sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
-          Build{s.ui, "ui", shaders::kUiVertex, shaders::kUiFragment},
-          Build{s.particle, "particle", shaders::kParticleVertex, shaders::kParticleFragment}}) {
-        b.program.id = shaders::buildProgram(s.api, b.name, b.vs, b.fs);
-        if (!b.program.id) return false;
-    }
-    s.depthWorld.id =
-        shaders::buildProgram(s.api, "shadow (batched)", shaders::kDepthVertex, shaders::kDepthFragment,
-                              shaders::meshDefines(shaders::kWorldSpace));
-    if (!s.depthWorld.id) return false;
-    // Texture units are fixed: 0 for the surface texture, 1 for the shadow map. The plain lit variant is
-    // built now so a driver that cannot take the mesh shaders says so at start.
-    if (!gl::useMeshProgram(s, 0)) return false;
-    for (gl::Program* p : {&s.ui, &s.particle}) {
-        glUseProgram(p->id);
-        glUniform1i(p->at("uTexture"), 0);
-    }
+    // Only what the first frame may need is built now: the UI, and the plain lit variant, so that a driver
+    // that cannot take the mesh shaders says so at start. The rest is built when first used, or ahead by
+    // the warm-up. Texture units are fixed: 0 for the surface texture, 1 for the shadow map.
+    s.depth.recipe = {"shadow", shaders::kDepthVertex, shaders::kDepthFragment, ""};
+    s.depthWorld.recipe = {"shadow (batched)", shaders::kDepthVertex, shaders::kDepthFragment,
+                           shaders::meshDefines(shaders::kWorldSpace)};
+    s.sky.recipe = {"sky", shaders::kSkyVertex, shaders::kSkyFragment, ""};
+    s.ui.recipe = {"ui", shaders::kUiVertex, shaders::kUiFragment, ""};
+    s.particle.recipe = {"particle", shaders::kParticleVertex, shaders::kParticleFragment, ""};
+    if (!gl::programId(s, s.ui) || !gl::useMeshProgram(s, 0)) return false;
     glUseProgram(0);
 
     glGenBuffers(1, &s.instanceBuffer);
@@ -268,12 +264,22 @@ bool GlRenderer::init() {
 
     const uint8_t white[4] = {255, 255, 255, 255};
     s.white = gl::makeTexture(1, 1, white, {false, true, false});
-    // The UI atlas starts with an opaque white 4 × 4 block in its corner; fonts are placed beside it.
-    std::vector<uint8_t> clear(static_cast<size_t>(s.uiAtlasSide) * s.uiAtlasSide * 4, 0);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            std::fill_n(clear.begin() + (static_cast<size_t>(y) * s.uiAtlasSide + x) * 4, 4, 255);
-    s.uiAtlas = gl::makeTexture(s.uiAtlasSide, s.uiAtlasSide, clear.data(), {true, false, false});
+    // The UI atlas starts with an opaque white 4 × 4 block in its corner; fonts are placed beside it. Cleared
+    // by the driver rather than uploaded from a 16 MB buffer of zeros: that upload was a good part of the
+    // time to the first frame.
+    s.uiAtlas = gl::makeTexture(s.uiAtlasSide, s.uiAtlasSide, nullptr, {true, false, false});
+    GLuint clearing = 0;
+    glGenFramebuffers(1, &clearing);
+    glBindFramebuffer(GL_FRAMEBUFFER, clearing);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.uiAtlas, 0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &clearing);
+    const std::vector<uint8_t> block(4 * 4 * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, s.uiAtlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
     s.whiteUv = Vec2(2.0f / s.uiAtlasSide);
     s.shelfX = 4;
     s.shelfHeight = 4;
@@ -327,16 +333,23 @@ bool GlRenderer::init() {
                           reinterpret_cast<const void*>(offsetof(gl::UiVertex, u)));
     glBindVertexArray(0);
 
-    // A software rasteriser (Mesa's llvmpipe in tests and benchmarks) only starts drawing at a flush, so
-    // the opaque pass is flushed in pieces; GPUs, tiled phone GPUs above all, are better left alone.
+    // No flushes between draws, on a software rasteriser either: a flush every 2,000 triangles (to let
+    // Mesa's llvmpipe start drawing while the rest is set up) made the windowed level-1 frame slower on 15
+    // cores (median frame 1.57× in four interleaved pairs, three of them slower) and on 2 (taskset, two
+    // rasteriser threads: 1.15× in five pairs, four slower), on a heavily loaded 15-core desktop, Dec 2026.
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string rendererName = name ? name : "";
-    bool software = rendererName.find("llvmpipe") != std::string::npos ||
-                    rendererName.find("softpipe") != std::string::npos ||
-                    rendererName.find("SwiftShader") != std::string::npos;
-    s.flushTriangles = software ? 2000 : 0;
+    s.software = rendererName.find("llvmpipe") != std::string::npos ||
+                 rendererName.find("softpipe") != std::string::npos ||
+                 rendererName.find("SwiftShader") != std::string::npos;
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    s.maxSamples = std::max(1, static_cast<int>(maxSamples));
+    // Multisampling on a software rasteriser costs far more than the 2 ms a frame it may have.
+    s.samples = s.software ? 1 : std::min(4, s.maxSamples);
 
     setShadowMapSize(s.shadowSize);
+    gl::queueWarmUp(s);
     return gl::checkErrors(s, "renderer set-up") && s.shadowFramebuffer != 0;
 }
 
@@ -370,8 +383,117 @@ void GlRenderer::setShadowMapSize(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+namespace {
+
+void freeTarget(gl::State::Target& t) {
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    GLuint buffers[] = {t.color, t.depth};
+    glDeleteRenderbuffers(2, buffers);
+    t = {};
+}
+
+// A colour (and, for the scene, depth) target of this size and sample count; false when the driver will
+// not take it, which leaves the target empty.
+bool fitTarget(gl::State::Target& t, int width, int height, int samples, bool depth) {
+    if (t.framebuffer && t.width == width && t.height == height && t.samples == samples) return true;
+    freeTarget(t);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8,
+                                         width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        freeTarget(t);
+        return false;
+    }
+    t.width = width, t.height = height, t.samples = samples;
+    return true;
+}
+
+// Where this frame's cameras draw: the window itself, or the scene target (and its resolve target when
+// multisampled). Falls back to the window, with one line, when the driver refuses the targets.
+bool prepareSceneTarget(gl::State& s, int width, int height) {
+    bool scaled = s.targetWidth != width || s.targetHeight != height;
+    if (!scaled && s.samples <= 1) return false;
+    bool ok = fitTarget(s.scene, s.targetWidth, s.targetHeight, s.samples, true);
+    if (ok && s.samples > 1) ok = fitTarget(s.resolve, s.targetWidth, s.targetHeight, 1, false);
+    if (ok) return true;
+    log::errorf("the driver refuses a {} × {} view target with {} samples; drawing at full size without "
+                "multisampling",
+                s.targetWidth, s.targetHeight, s.samples);
+    freeTarget(s.scene);
+    freeTarget(s.resolve);
+    gl::freeWarmObjects(s);
+    s.samples = 1;
+    s.renderScale = 1;
+    s.targetWidth = width;
+    s.targetHeight = height;
+    return false;
+}
+
+// The drawn view into the window: multisamples resolved at their own size, then scaled with filtering.
+void presentSceneTarget(gl::State& s, int width, int height) {
+    GLuint from = s.scene.framebuffer;
+    if (s.samples > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scene.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolve.framebuffer);
+        glBlitFramebuffer(0, 0, s.targetWidth, s.targetHeight, 0, 0, s.targetWidth, s.targetHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        from = s.resolve.framebuffer;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool same = s.targetWidth == width && s.targetHeight == height;
+    glBlitFramebuffer(0, 0, s.targetWidth, s.targetHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace
+
+float autoRenderScale(int width, int height) {
+    constexpr double kPixels = 1280.0 * 720.0;
+    double pixels = static_cast<double>(std::max(width, 1)) * std::max(height, 1);
+    if (pixels <= kPixels) return 1;
+    return static_cast<float>(std::max(0.5, std::sqrt(kPixels / pixels)));
+}
+
+void GlRenderer::setRenderScale(float scale) {
+    state_->renderScale = std::isfinite(scale) && scale > 0 ? std::clamp(scale, 0.25f, 1.0f) : 0.0f;
+}
+
+float GlRenderer::renderScale() const {
+    return state_->scaleUsed;
+}
+
+void GlRenderer::setMultisample(int samples) {
+    state_->samples = std::clamp(samples, 1, state_->maxSamples);
+}
+
+int GlRenderer::multisample() const {
+    return state_->samples;
+}
+
+size_t GlRenderer::warmUpLeft() const {
+    return state_->warm.queue.size() - state_->warm.next;
+}
+
 GlRenderer::~GlRenderer() {
     gl::State& s = *state_;
+    freeTarget(s.scene);
+    freeTarget(s.resolve);
+    gl::freeWarmObjects(s);
     s.meshes.forEach([](gl::Mesh& m) { deleteMesh(m); });
     s.textures.forEach([](gl::Texture& t) { glDeleteTextures(1, &t.id); });
     for (auto& [size, place] : s.fontPlaces)
@@ -468,15 +590,27 @@ void GlRenderer::render(const RenderFrame& frame) {
     lastHeight_ = frame.height;
     if (frame.width <= 0 || frame.height <= 0) return;
     glFrontFace(GL_CW);
-    s.trianglesSinceFlush = 0;
     // Everything each pass draws is gathered first, so the batched meshes go up in one upload.
     gl::computeSpheres(s, frame);
     gl::fitShadow(s, frame);
     if (s.shadowsOn) gl::gatherShadowCasters(s, frame);
+    float scale = s.renderScale > 0 ? s.renderScale : autoRenderScale(frame.width, frame.height);
+    s.targetWidth = std::max(1, static_cast<int>(std::lround(frame.width * scale)));
+    s.targetHeight = std::max(1, static_cast<int>(std::lround(frame.height * scale)));
+    bool offscreen = prepareSceneTarget(s, frame.width, frame.height);
+    // A frame without a world spends its time compiling what the world will need, into the target the
+    // world would be drawn into.
+    // Never in the first frame: that one is shown as soon as it can be.
+    if (frame.cameras.empty() && s.framesDrawn > 0) {
+        gl::warmUp(s, offscreen ? s.scene.framebuffer : 0, s.targetWidth, s.targetHeight);
+        offscreen = false;
+    }
+    if (!offscreen) s.targetWidth = frame.width, s.targetHeight = frame.height;
+    s.scaleUsed = static_cast<float>(s.targetWidth) / static_cast<float>(frame.width);
     s.cameraLists.resize(frame.cameras.size());
     for (size_t i = 0; i < frame.cameras.size(); ++i) {
         const CameraView& camera = frame.cameras[i];
-        gl::PixelViewport vp = gl::pixelViewport(camera, frame.width, frame.height);
+        gl::PixelViewport vp = gl::pixelViewport(camera, s.targetWidth, s.targetHeight);
         float aspect = vp.h > 0 ? static_cast<float>(vp.w) / vp.h : 1;
         Mat4 viewProj = gl::projectionMatrix(camera, aspect) * gl::viewMatrix(camera);
         gl::gatherCamera(s, frame, camera, viewProj, s.cameraLists[i]);
@@ -484,14 +618,14 @@ void GlRenderer::render(const RenderFrame& frame) {
     gl::buildWorldBuffer(s, frame);
     gl::renderShadowMap(s, frame, stats_);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, frame.width, frame.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? s.scene.framebuffer : 0);
+    glViewport(0, 0, s.targetWidth, s.targetHeight);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // A first camera that wipes the whole window makes the frame's own clear redundant.
     bool covered = !frame.cameras.empty() &&
-                   gl::pixelViewport(frame.cameras[0], frame.width, frame.height).full &&
+                   gl::pixelViewport(frame.cameras[0], s.targetWidth, s.targetHeight).full &&
                    (frame.cameras[0].clearFlags == ClearFlags::Skybox ||
                     frame.cameras[0].clearFlags == ClearFlags::SolidColor);
     if (!covered) {
@@ -500,7 +634,9 @@ void GlRenderer::render(const RenderFrame& frame) {
     }
     for (size_t i = 0; i < frame.cameras.size(); ++i)
         gl::renderCamera(s, frame, frame.cameras[i], s.cameraLists[i], stats_);
+    if (offscreen) presentSceneTarget(s, frame.width, frame.height);
     gl::renderUi(s, font_, frame, stats_);
+    ++s.framesDrawn;
     gl::checkErrors(s, "frame");
 }
 

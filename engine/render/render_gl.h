@@ -20,6 +20,11 @@ namespace gl {
 struct State;
 }
 
+// The render scale that holds 60 frames a second: full size up to 1280 × 720 pixels (what a software
+// rasteriser on a desktop still draws in well under 16.7 ms), beyond that the 3D view keeps about that
+// many pixels, but never less than half the size each way.
+float autoRenderScale(int width, int height);
+
 class GlRenderer final : public Renderer {
 public:
     // Null and an error line when the shaders do not build on this driver.
@@ -43,6 +48,19 @@ public:
 
     // Shadow map resolution in texels per side (usual 1024; 2048 is sharper and costs twice the fill).
     void setShadowMapSize(int size);
+
+    // The 3D view drawn at this fraction of the window's width and height and scaled up to it; the UI stays
+    // at full size. 0 picks by the window's size (autoRenderScale); other values are held to 0.25 … 1.
+    void setRenderScale(float scale);
+    // The fraction the last frame was drawn at.
+    float renderScale() const;
+    // Samples per pixel of the 3D view (1: none), held to what the driver takes. The default: 4 where the
+    // driver takes them, none on a software rasteriser, where they cost far more than they are worth.
+    void setMultisample(int samples);
+    int multisample() const;
+    // Shader variants still to be compiled ahead, in frames that draw no world (the splash, loading
+    // screens, flat menus): the first frame goes out at once, then each such frame takes a few.
+    size_t warmUpLeft() const;
 
 private:
     GlRenderer(GlApi api, const std::string& fontPath);

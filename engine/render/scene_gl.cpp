@@ -33,6 +33,7 @@ void preparePass(State& s, const RenderFrame& frame, const CameraView& camera, c
     u.shadowStrength = s.shadowsOn ? std::clamp(sun.shadowStrength, 0.0f, 1.0f) : 0.0f;
     u.shadowMatrix = s.shadowMatrix;
     u.shadowNormalOffset = s.shadowsOn ? 1.5f * s.shadowTexelWorld : 0.0f;
+    u.shadowTexel = Vec2(1.0f / static_cast<float>(s.shadowSize));
 
     // The nearest lights win when there are more than the shader takes.
     std::vector<const LocalLight*> lights;
@@ -60,6 +61,7 @@ void preparePass(State& s, const RenderFrame& frame, const CameraView& camera, c
 }
 
 void drawSky(State& s, const RenderFrame& frame, const CameraView& camera, const Mat4& viewProj) {
+    if (!programId(s, s.sky)) return;
     glUseProgram(s.sky.id);
     glUniformMatrix4fv(s.sky.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(s.sky.at("uCameraPosition"), 1, glm::value_ptr(camera.position));
@@ -86,7 +88,7 @@ struct ParticleInstance {
 
 void drawParticles(State& s, const RenderFrame& frame, const Mat4& view, const Mat4& projection,
                    RenderStats& stats) {
-    if (frame.particles.empty()) return;
+    if (frame.particles.empty() || !programId(s, s.particle)) return;
     glUseProgram(s.particle.id);
     glUniformMatrix4fv(s.particle.at("uView"), 1, GL_FALSE, glm::value_ptr(view));
     glUniformMatrix4fv(s.particle.at("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
@@ -163,7 +165,7 @@ Mat4 projectionMatrix(const CameraView& camera, float aspect) {
 void fitShadow(State& s, const RenderFrame& frame) {
     const DirectionalLight& sun = frame.sun;
     s.shadowsOn = sun.enabled && sun.shadows && s.shadowFramebuffer && !frame.cameras.empty() &&
-                  glm::length(sun.direction) > 0 && sun.shadowDistance > 0;
+                  glm::length(sun.direction) > 0 && sun.shadowDistance > 0 && sun.shadowStrength > 0;
     if (!s.shadowsOn) return;
     const CameraView& camera = frame.cameras.front();
     PixelViewport vp = pixelViewport(camera, frame.width, frame.height);
@@ -218,6 +220,7 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 4.0f);
     for (Program* p : {&s.depth, &s.depthWorld}) {
+        if (!programId(s, *p)) continue;
         glUseProgram(p->id);
         glUniformMatrix4fv(p->at("uViewProj"), 1, GL_FALSE, glm::value_ptr(s.shadowViewProj));
     }
@@ -226,12 +229,11 @@ void renderShadowMap(State& s, const RenderFrame& frame, RenderStats& stats) {
     stats.shadowTriangles = stats.trianglesDrawn - before;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void renderCamera(State& s, const RenderFrame& frame, const CameraView& camera, const CameraList& list,
                   RenderStats& stats) {
-    PixelViewport vp = pixelViewport(camera, frame.width, frame.height);
+    PixelViewport vp = pixelViewport(camera, s.targetWidth, s.targetHeight);
     if (vp.w <= 0 || vp.h <= 0) return;
     glViewport(vp.x, vp.y, vp.w, vp.h);
     if (vp.full) {
@@ -314,6 +316,7 @@ Program* useMeshProgram(State& s, uint32_t features) {
         glUniformMatrix4fv(p.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(u.shadowMatrix));
         glUniform1f(p.at("uShadowNormalOffset"), u.shadowNormalOffset);
         glUniform1f(p.at("uShadowStrength"), u.shadowStrength);
+        glUniform2fv(p.at("uShadowTexel"), 1, glm::value_ptr(u.shadowTexel));
         glUniform3fv(p.at("uCameraPosition"), 1, glm::value_ptr(u.cameraPosition));
         glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(u.ambient));
         glUniform3fv(p.at("uSunDirection"), 1, glm::value_ptr(u.sunDirection));

@@ -173,7 +173,21 @@ in vec3 vNormal;
 #ifdef RECEIVE_SHADOWS
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
+uniform vec2 uShadowTexel; // one texel of the shadow map, in map coordinates
 in vec3 vShadow;
+
+// Four bilinear compares half a texel around the point: a 3 × 3 texel tent, so the stair steps of a map
+// texel do not show along a wall's shadow. Where two opposite taps agree on full light or full shadow the
+// other two almost always do as well, so most of the view pays for two.
+float shadowLit(vec3 p) {
+    vec2 d = 0.5 * uShadowTexel;
+    float a = texture(uShadowMap, vec3(p.xy - d, p.z));
+    float b = texture(uShadowMap, vec3(p.xy + d, p.z));
+    if (a == b && (a == 0.0 || a == 1.0)) return a;
+    float c = texture(uShadowMap, vec3(p.x + d.x, p.y - d.y, p.z));
+    float e = texture(uShadowMap, vec3(p.x - d.x, p.y + d.y, p.z));
+    return 0.25 * (a + b + c + e);
+}
 #endif
 #ifdef LOCAL_LIGHTS
 uniform int uLightCount;
@@ -198,10 +212,10 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     float sun = max(dot(n, uSunDirection), 0.0);
 #ifdef RECEIVE_SHADOWS
-    // One bilinear compare (four texels): soft enough edges at a quarter of the price of four taps.
-    bool inside = all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)));
-    float lit = inside ? texture(uShadowMap, vShadow) : 1.0;
-    sun *= mix(1.0, lit, uShadowStrength);
+    // Compared only where a shadow can fall: a face turned from the sun is unlit already, and beyond the
+    // map there is nothing to compare with. A real branch, so a software rasteriser skips whole blocks.
+    if (sun > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
+        sun *= mix(1.0, shadowLit(vShadow), uShadowStrength);
 #endif
     vec3 light = uAmbient + uSunColor * sun;
 #ifdef LOCAL_LIGHTS

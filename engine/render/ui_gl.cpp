@@ -164,7 +164,7 @@ void renderFlares(State& s, const RenderFrame& frame, const CameraView& camera, 
         Vec3 ndc = Vec3(clip) / clip.w;
         if (std::fabs(ndc.x) > 1.3f || std::fabs(ndc.y) > 1.3f || (!flare.atSun && ndc.z > 1)) continue;
         float sx = viewportX + (ndc.x * 0.5f + 0.5f) * viewportW;
-        float sy = frame.height - (viewportY + (ndc.y * 0.5f + 0.5f) * viewportH);
+        float sy = s.targetHeight - (viewportY + (ndc.y * 0.5f + 0.5f) * viewportH);
         float size = viewportH * 0.25f * std::min(flare.brightness, 3.0f);
         Color core = flare.color;
         core.a *= std::min(flare.brightness, 1.0f);
@@ -175,13 +175,13 @@ void renderFlares(State& s, const RenderFrame& frame, const CameraView& camera, 
                       halo);
     }
     if (s.uiVertices.empty()) return;
-    glViewport(0, 0, frame.width, frame.height);
+    glViewport(0, 0, s.targetWidth, s.targetHeight);
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewportX, viewportY, viewportW, viewportH);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    draw(s, ranges, frame.width, frame.height, stats);
+    draw(s, ranges, s.targetWidth, s.targetHeight, stats);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }

@@ -20,6 +20,8 @@ inline constexpr std::string_view kBackgroundSound = "BackgroundSound"; // int: 
 inline constexpr std::string_view kMusic = "music";                     // float: music volume, default 0.5
 inline constexpr std::string_view kSound = "sound";                     // float: effects volume, default 0.5
 inline constexpr std::string_view kIsGameOver = "isGameOver";           // int: 1 = end screen shows game over
+// float: the 3D view's size, 0 = auto, else 0.25 … 1
+inline constexpr std::string_view kRenderScale = "RenderScale";
 // "BestTime1" … "BestTime20" (bestTimeKey): float, the level's fastest winning ride in seconds, from the
 // start to the finish line; absent until the level is first won. Written only when a win beats it.
 inline constexpr std::string_view kBestTimePrefix = "BestTime";

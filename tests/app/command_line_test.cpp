@@ -142,6 +142,11 @@ TEST_F(CommandLine, BadInputExitsTwoWithOneLine) {
         {"save set Coins int lots", "is not an int"},
         {"--window 640", "error: --window: expected WIDTHxHEIGHT"},
         {"--window 10x10", "error: --window: each side must be 64 to 16384 pixels"},
+        {"--render-scale 0.1",
+         "error: --render-scale: expected auto or a number from 0.25 to 1, got \"0.1\""},
+        {"--render-scale 1.5", "error: --render-scale: expected auto or a number from 0.25 to 1"},
+        {"--render-scale nan", "error: --render-scale: expected auto"},
+        {"--render-scale 0.5x", "error: --render-scale: expected auto"},
     };
     for (const auto& c : cases) {
         Result r = run(c.args + data());

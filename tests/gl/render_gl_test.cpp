@@ -67,6 +67,36 @@ protected:
         window.reset();
     }
 
+    void addPanel(float x, float y, float width, float height, Color color) {
+        UiRect& panel = frame.addRect();
+        panel.x = x, panel.y = y, panel.width = width, panel.height = height, panel.color = color;
+    }
+
+    // Looking straight down from 10 m at a box 2 m over the ground, the sun travelling towards +x (to the
+    // right) at 45°, full-strength shadows.
+    void boxOverGround() {
+        frame.cameras.push_back(camera({0, 10, 0}, quatFromEuler({90, 0, 0})));
+        frame.sun.direction = {1, -1, 0};
+        frame.sun.shadowStrength = 1;
+        MeshDraw ground;
+        ground.mesh = renderer->builtinMesh(BuiltinMesh::Plane);
+        frame.meshes.push_back(ground);
+        MeshDraw box;
+        box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+        box.model = glm::translate(Mat4(1), Vec3(0, 2, 0));
+        frame.meshes.push_back(box);
+    }
+
+    // An unlit white box turned 20° about the view axis, 4 m ahead: slanted edges against black.
+    void slantedWhiteBox() {
+        frame.cameras.push_back(camera({0, 0, -4}, Quat(1, 0, 0, 0)));
+        MeshDraw box;
+        box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
+        box.model = glm::mat4_cast(quatFromEuler({0, 0, 20}));
+        box.material.unlit = true;
+        frame.meshes.push_back(box);
+    }
+
     CameraView camera(Vec3 position, Quat rotation) {
         CameraView c;
         c.position = position;
@@ -110,16 +140,7 @@ TEST_P(GlRender, SunLitFaceOfABoxIsBrighterThanTheFaceAwayFromIt) {
 TEST_P(GlRender, BoxShadowFallsOnTheGroundOnTheFarSideFromTheSun) {
     // Looking straight down from 10 m: +x is to the right. The sun travels towards +x, so the shadow of a
     // box 2 m up lands 2 m to its right.
-    frame.cameras.push_back(camera({0, 10, 0}, quatFromEuler({90, 0, 0})));
-    frame.sun.direction = {1, -1, 0};
-    frame.sun.shadowStrength = 1;
-    MeshDraw ground;
-    ground.mesh = renderer->builtinMesh(BuiltinMesh::Plane);
-    frame.meshes.push_back(ground);
-    MeshDraw box;
-    box.mesh = renderer->builtinMesh(BuiltinMesh::Box);
-    box.model = glm::translate(Mat4(1), Vec3(0, 2, 0));
-    frame.meshes.push_back(box);
+    boxOverGround();
     Image image = draw();
     // 10 m away with a 60° view: 120 px / (tan 30° × 10 m) ≈ 21 px per metre.
     Rgb shadowed = at(image, 160 + 42, 120), sunny = at(image, 160 - 42, 120);
@@ -132,12 +153,7 @@ TEST_P(GlRender, BoxShadowFallsOnTheGroundOnTheFarSideFromTheSun) {
 }
 
 TEST_P(GlRender, TextDrawsInsideItsRectangleOnly) {
-    UiRect& panel = frame.addRect();
-    panel.x = 10;
-    panel.y = 10;
-    panel.width = 150;
-    panel.height = 40;
-    panel.color = {0, 0, 0.5f, 1};
+    addPanel(10, 10, 150, 40, {0, 0, 0.5f, 1});
     UiText& text = frame.addText();
     text.text = "Hello 59.50";
     text.x = 10;
@@ -330,6 +346,79 @@ TEST_P(GlRender, WhatLiesWhollyBeyondTheFogIsLeftOutOnlyOverTheSky) {
         draw();
         EXPECT_EQ(renderer->stats().meshesDrawn, c.drawn) << c.distance << " m";
     }
+}
+
+// Pixels of a row that are neither the black background nor the full white of an unlit box: edge blends.
+int blendsInRow(const Image& image, int y) {
+    int n = 0;
+    for (int x = 0; x < image.width; ++x) {
+        int b = at(image, x, y).brightness();
+        n += b > 30 && b < 735;
+    }
+    return n;
+}
+
+TEST_P(GlRender, AViewDrawnSmallerOrMultisampledIsResolvedUnderAUiAtFullSize) {
+    // A white UI bar with a hard left edge at x = 100 over the box.
+    slantedWhiteBox();
+    addPanel(100, 220, 60, 10, {1, 1, 1, 1});
+    Image full = draw();
+    EXPECT_FLOAT_EQ(renderer->renderScale(), 1) << "320 × 240 is drawn whole by default";
+    renderer->setRenderScale(0.25f);
+    Image quarter = draw();
+    EXPECT_FLOAT_EQ(renderer->renderScale(), 0.25f);
+
+    EXPECT_EQ(blendsInRow(full, 120), 0) << "without multisampling the box's edges are hard";
+    EXPECT_GE(blendsInRow(quarter, 120), 4) << "scaled up with filtering, each edge blends";
+    EXPECT_EQ(at(quarter, 160, 120).brightness(), 765) << "the box is where it was";
+    EXPECT_EQ(at(quarter, 10, 120).brightness(), 0);
+    for (const Image* image : {&full, &quarter}) {
+        EXPECT_EQ(at(*image, 99, 225).brightness(), 0) << "the UI keeps the window's own pixels";
+        EXPECT_EQ(at(*image, 100, 225).brightness(), 765);
+    }
+    renderer->setRenderScale(0);
+    draw();
+    EXPECT_FLOAT_EQ(renderer->renderScale(), 1);
+
+    // Multisampled, the slanted edges blend at full size too (resolved before the UI goes on).
+    frame.ui.clear();
+    EXPECT_EQ(renderer->multisample(), 1) << "off by default on the software rasteriser";
+    renderer->setMultisample(4);
+    if (renderer->multisample() < 4) GTEST_SKIP() << "the driver takes fewer than 4 samples";
+    Image smooth = draw();
+    int blends = 0;
+    for (int y = 60; y < 180; ++y)
+        blends += blendsInRow(smooth, y);
+    EXPECT_GT(blends, 100) << "two slanted edges, a blend on most of their rows";
+    EXPECT_EQ(at(smooth, 160, 120).brightness(), 765);
+    renderer->setMultisample(1);
+    Image hard = draw();
+    for (int y = 60; y < 180; y += 10)
+        EXPECT_EQ(blendsInRow(hard, y), 0) << y;
+}
+
+TEST_P(GlRender, FramesWithoutAWorldCompileAheadAndShowNothingOfIt) {
+    addPanel(40, 40, 100, 50, {0.2f, 0.6f, 0.9f, 1});
+    const size_t queued = renderer->warmUpLeft();
+    ASSERT_GT(queued, 10u);
+    const Image first = draw();
+    EXPECT_EQ(renderer->warmUpLeft(), queued) << "the first frame goes out without waiting";
+    // A few frames are enough to see it move on and draw nothing of its own (the whole queue compiles
+    // for seconds on a cold cache).
+    for (int i = 0; i < 6; ++i) {
+        const size_t left = renderer->warmUpLeft();
+        Image later = draw();
+        ASSERT_TRUE(later.rgba == first.rgba) << "frame " << i << " shows some of the warm-up";
+        EXPECT_LT(renderer->warmUpLeft(), left) << "frame " << i;
+    }
+
+    // The world drawn afterwards finds the state it expects: shadows, depth, colour all as without it.
+    frame.ui.clear();
+    boxOverGround();
+    Image image = draw();
+    EXPECT_GT(at(image, 160 - 42, 120).brightness(), 400);
+    EXPECT_LT(at(image, 160 + 42, 120).brightness(), at(image, 160 - 42, 120).brightness() / 2);
+    EXPECT_GT(at(image, 160, 120).brightness(), 400) << "the box's top, in front of the ground";
 }
 
 TEST_P(GlRender, ScreenshotIsAPngOfTheFrame) {
