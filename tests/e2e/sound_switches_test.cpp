@@ -100,7 +100,9 @@ TEST_F(SoundSwitches, EachSceneIsSilentExactlyWhereASwitchIsOff) {
             // Racing: the engine sounds on with the music off, and the music adds to them only when on.
             EXPECT_EQ(raceMusic() > 0, musicOn);
             if (musicOn && soundOn) withMusic = heard;
-            if (!musicOn && soundOn) EXPECT_LT(heard, withMusic);
+            if (!musicOn && soundOn) {
+                EXPECT_LT(heard, withMusic);
+            }
         }
     }
 }

@@ -208,7 +208,9 @@ TEST_F(SoundSettings, TheSwitchesHoldFromTheScenesFirstFrame) {
         // Before any frame has run.
         EXPECT_EQ(source("Music").enabled(), c.enabled);
         EXPECT_FLOAT_EQ(AudioListener::volume(*rt), c.listener);
-        if (!c.musicHeard) EXPECT_LT(heard(440), 0.005);
+        if (!c.musicHeard) {
+            EXPECT_LT(heard(440), 0.005);
+        }
         rt->frame(1.0f / 60);
         EXPECT_FLOAT_EQ(source("Music").volume, c.musicVolume);
         EXPECT_EQ(heard(440) > 0.05, c.musicHeard);

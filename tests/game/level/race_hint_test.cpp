@@ -70,7 +70,9 @@ TEST_P(BoostHint, ShowsUntilThePadOrItsFiveSeconds) {
         }
         rt->frame(dt);
         ridden += dt;
-        if (ridden <= c.lastShown) ASSERT_TRUE(hint->showing()) << "gone early, at " << ridden << " s";
+        if (ridden <= c.lastShown) {
+            ASSERT_TRUE(hint->showing()) << "gone early, at " << ridden << " s";
+        }
     }
     EXPECT_FALSE(hint->activeSelf()) << "still up at " << ridden << " s";
 }

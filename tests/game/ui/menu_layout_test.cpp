@@ -95,9 +95,10 @@ TEST_F(MenuLayout, EveryWidgetIsOnTheScreenAndNoTwoControlsMeetAtEveryAspect) {
                     pieces.emplace_back(path, r);
             for (size_t i = 0; i < pieces.size(); ++i)
                 for (size_t j = i + 1; j < pieces.size(); ++j)
-                    if (!alternates(pieces[i].first, pieces[j].first))
+                    if (!alternates(pieces[i].first, pieces[j].first)) {
                         EXPECT_FALSE(overlap(pieces[i].second, pieces[j].second))
                             << pieces[i].first << " and " << pieces[j].first << ", " << where;
+                    }
         }
     }
 }
