@@ -102,8 +102,9 @@ TEST(MeshShapes, ADoubledProfilePointIsASharpEdgeAndEitherWayRoundFacesOut) {
         for (size_t i = 0; i < m.vertices.size(); ++i) {
             const Vec3& n = m.normals[i];
             if (std::abs(m.vertices[i].y) < 1e-5f &&
-                glm::length(Vec2(m.vertices[i].x, m.vertices[i].z)) > 0.99f)
+                glm::length(Vec2(m.vertices[i].x, m.vertices[i].z)) > 0.99f) {
                 EXPECT_TRUE(std::abs(n.y) > 0.999f || std::abs(n.y) < 1e-4f) << "vertex " << i;
+            }
         }
     }
 }
