@@ -309,7 +309,13 @@ TEST(PrefsStore, AGrowingLogReachesTheMainFileWithoutAFlush) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GT(store.backgroundCheckpoints(), 0);
 
-    const std::optional<int> inMainFile = coinsInMainFile(dir);
+    // Read while a later checkpoint is still copying, the main file can be half written: read it again
+    // once that copy is through (no writes come now, so one does come through).
+    std::optional<int> inMainFile = coinsInMainFile(dir);
+    for (int wait = 0; wait < 500 && !inMainFile; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        inMainFile = coinsInMainFile(dir);
+    }
     ASSERT_TRUE(inMainFile);
     EXPECT_GT(*inMainFile, 0);
     EXPECT_LE(*inMainFile, written);
