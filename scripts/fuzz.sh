@@ -5,6 +5,10 @@
 # non-zero; every such input belongs in the reader's tests as a fixture.
 # Usage: scripts/fuzz.sh [SECONDS] [scene|replay|store ...]   (60 s each by default, every target)
 # A longer hunt, one target:  bash scripts/fuzz.sh 3600 scene
+# FUZZ_SEED=N fixes the mutations: a run from a clean checkout then tries the same inputs in the same order
+# wherever it runs (a slower machine stops earlier in the same sequence), so a gate passes or fails the same
+# way everywhere and a longer run here has covered what a shorter one elsewhere will try. Without it every
+# run hunts somewhere new.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -39,7 +43,9 @@ for t in "${targets[@]}"; do
     for d in $(seeds "$t"); do [[ -d "$d" ]] && dirs+=("$d"); done
     echo "fuzz: $t for ${seconds} s"
     # The scene target runs the game for each input: a few seconds for one is a hang.
-    if ! "$build/fuzz/twistgrip-fuzz-$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
+    seed=()
+    [[ -n "${FUZZ_SEED:-}" ]] && seed=(-seed="$FUZZ_SEED")
+    if ! "$build/fuzz/twistgrip-fuzz-$t" "${seed[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
         -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "$work" "${dirs[@]}" \
         2> >(grep -v '^#[0-9]*\s*\(NEW\|REDUCE\|pulse\)' >&2); then
         echo "fuzz: $t FAILED: the input is in $artifacts/" >&2

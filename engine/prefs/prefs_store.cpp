@@ -81,7 +81,8 @@ PrefsStoreImpl::AddResult PrefsStoreImpl::addOnDisk(const std::string& key, long
     sqlite3_finalize(read);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return AddResult::Failed;
     if (wrongType) return AddResult::WrongType;
-    value = saturated(current + delta);
+    // A row beyond an int's range (written by another program) counts as the int's limit.
+    value = saturated(static_cast<long long>(saturated(current)) + saturated(delta));
     if (floor && value < *floor) {
         value = saturated(current);
         return AddResult::BelowFloor;

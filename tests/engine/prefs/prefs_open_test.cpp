@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <climits>
 #include <functional>
 #include <random>
 
@@ -183,14 +184,20 @@ TEST(PrefsOpen, RowsThatNoBuildWritesAreSkippedWithOneWarning) {
         PrefsStore store = PrefsStore::open(dir.path());
         store.setInt("Coins", 5);
     }
-    runSql(file, "INSERT INTO prefs VALUES ('blob', x'00ff'), ('huge', 9000000000);");
+    runSql(file, "INSERT INTO prefs VALUES ('blob', x'00ff'), ('huge', 9000000000), "
+                 "('vast', 9223372036854775807), ('tiny', -9223372036854775808);");
     log::Capture capture;
     PrefsStore store = PrefsStore::open(dir.path());
     EXPECT_TRUE(store.persistent());
     EXPECT_EQ(store.getInt("Coins"), 5);
     EXPECT_FALSE(store.hasKey("blob"));
     EXPECT_FALSE(store.hasKey("huge"));
-    EXPECT_EQ(capture.countContaining("skipped 2 unreadable values"), 1);
+    EXPECT_EQ(capture.countContaining("skipped 4 unreadable values"), 1);
+    // An addition reads the row on disk: beyond an int's range it counts as the int's limit.
+    EXPECT_TRUE(store.addInt("vast", 355));
+    EXPECT_EQ(store.getInt("vast"), INT_MAX);
+    EXPECT_TRUE(store.addInt("tiny", -355));
+    EXPECT_EQ(store.getInt("tiny"), INT_MIN);
     store.setInt("huge", 1);
     EXPECT_EQ(PrefsStore::open(dir.path()).getInt("huge"), 1) << "a later write replaces the bad row";
 }
