@@ -73,9 +73,14 @@ public:
         control_.startAuto(width, height);
         renderer_.setRenderScale(control_.scale());
     }
+    // Going to the background and coming back.
+    void away(bool away) {
+        away_ = away;
+        if (!away) control_.restartWindow();
+    }
     // After each frame, with its time start to start.
     void frameTook(double ms) {
-        if (!renderer_.drewView()) return;
+        if (away_ || !renderer_.drewView()) return;
         drawn_ = renderer_.renderScale();
         lowest_ = std::min(lowest_, drawn_);
         highest_ = std::max(highest_, drawn_);
@@ -96,6 +101,7 @@ private:
     GlRenderer& renderer_;
     RenderScaleControl control_;
     bool follow_;
+    bool away_ = false;
     float drawn_ = 0, lowest_ = 1, highest_ = 0; // of the frames that drew the view
 };
 
@@ -219,7 +225,10 @@ int runWindowed(const Options& o) {
             if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 rt.quit();
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
-            if (const std::optional<bool> away = backgroundChange(e)) session->background(*away);
+            if (const std::optional<bool> away = backgroundChange(e)) {
+                session->background(*away);
+                viewScale.away(*away);
+            }
             translated.clear();
             sdl.translate(e, translated);
             for (InputEvent& event : translated)

@@ -38,6 +38,12 @@ void RenderScaleControl::fix(float scale) {
     recent_.clear();
 }
 
+void RenderScaleControl::restartWindow() {
+    recent_.clear();
+    roomStreak_ = 0;
+    settle_ = tuning_.settleFrames;
+}
+
 bool RenderScaleControl::frame(double ms) {
     if (!automatic_ || !std::isfinite(ms)) return false;
     if (settle_ > 0) {

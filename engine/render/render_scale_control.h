@@ -31,6 +31,10 @@ public:
     // A scale asked for (the command line, the settings): it never moves.
     void fix(float scale);
 
+    // Forgets the frames counted so far, keeping the scale: frames while the game was away (minimised, in
+    // the background) tell nothing of what the view costs.
+    void restartWindow();
+
     // The time of one frame that drew the 3D view, start to start, in milliseconds. True when the scale
     // changed with it.
     bool frame(double ms);

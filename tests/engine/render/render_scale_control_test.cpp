@@ -192,3 +192,14 @@ TEST(RenderScaleControl, AResizeStartsAgainFromTheNewSize) {
     ride.frames(3 + 29, [](float) { return 30.0; });
     EXPECT_FLOAT_EQ(ride.control.scale(), 1) << "a window not yet full of the new size's frames";
 }
+
+TEST(RenderScaleControl, FramesFromBeforeAPauseDoNotCount) {
+    Ride ride;
+    ride.control.startAuto(1280, 720);
+    ride.frames(3 + 29, [](float) { return 30.0; });
+    ride.control.restartWindow();
+    ride.frames(3 + 29, [](float) { return 30.0; });
+    EXPECT_FLOAT_EQ(ride.control.scale(), 1) << "two part windows are not one";
+    ride.frames(1, [](float) { return 30.0; });
+    EXPECT_FLOAT_EQ(ride.control.scale(), 0.875f);
+}
