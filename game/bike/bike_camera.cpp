@@ -23,6 +23,12 @@ constexpr float kResetLockOut = 2; // s
 // turned away this long is reset.
 constexpr float kFacingAwayGrace = 2; // s
 constexpr float kOffMapAfter = 1;     // s off the map before it is put back
+// A bike that came down from a jump on its tail against a rail, or on its back, stands there with its wheels
+// in the air: no throttle or steering gets it back. Tipped this far and all but stopped this long, it is
+// stood up again; a jump's tilt in the air comes at speed.
+constexpr float kTippedCos = 0.5f;    // up axis more than 60° from the vertical
+constexpr float kTippedSpeed = 2;     // m/s
+constexpr float kTippedAfter = 2;     // s
 constexpr float kBelowTheRoad = 10;   // m under the road's surface counts as off the map
 constexpr float kGroundProbe = 500;   // m down the bike looks for the level's ground
 constexpr float kStandHeight = 0.85f; // m from the surface up to a bike's origin, a little above its springs
@@ -196,6 +202,17 @@ void BikeCamera::keepOnTheRoad(GameObject& followed, float dt) {
     awayFor_ = away ? awayFor_ + dt : 0.0f;
     if (awayFor_ >= kFacingAwayGrace) {
         awayFor_ = 0;
+        RestBike();
+    }
+
+    const BikeControl* bike = bikeScript.get();
+    const RigidBody* body = myRigidbody.get();
+    const bool tipped = body && !(bike && bike->crash) &&
+                        glm::dot(followed.up(), Vec3(0, 1, 0)) < kTippedCos &&
+                        glm::length(body->velocity()) < kTippedSpeed;
+    tippedFor_ = tipped ? tippedFor_ + dt : 0.0f;
+    if (tippedFor_ >= kTippedAfter) {
+        tippedFor_ = 0;
         RestBike();
     }
 

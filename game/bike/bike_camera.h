@@ -87,12 +87,14 @@ public:
 
 private:
     void place(GameObject& followed, float dt);
-    // The resets of the per-frame step: a bike facing away for 2 s, and one off the map for 1 s.
+    // The resets of the per-frame step: a bike facing away for 2 s, one stopped on its end or its back for
+    // 2 s, and one off the map for 1 s.
     void keepOnTheRoad(GameObject& followed, float dt);
     bool offTheMap(const GameObject& followed) const;
     void standOnTheRoad(RigidBody& body);
     float awayFor_ = 0;   // s the bike has faced away, continuously
     float offMapFor_ = 0; // s the bike has been off the map, continuously
+    float tippedFor_ = 0; // s the bike has stood tipped over and stopped, continuously
     const InputState* input() const;
     template <typename F> void missing(const F& field, std::string_view detail = {}) {
         refs_.report(*this, field, detail);

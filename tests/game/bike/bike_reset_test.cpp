@@ -97,5 +97,31 @@ TEST_P(BikeOnRoad, RiddenOffTheMapItIsBackOnTheRoadWithinTwoSeconds) {
     EXPECT_LT(stepsTracking(50), 0.2f) << "and settles on it";
 }
 
+// Down from a jump on its back or on its tail against a rail, the wheels turn in the air and no input helps.
+TEST_P(BikeOnRoad, ABikeStoppedOnItsBackOrItsEndIsStoodUpAgain) {
+    const std::pair<const char*, Vec3> poses[] = {{"on its back", {0, 0, 180}}, {"on its tail", {-80, 0, 0}}};
+    for (const auto& [what, euler] : poses) {
+        SCOPED_TRACE(what);
+        steps(150); // past the last reset's lock-out
+        GameObject& o = b->gameObject();
+        o.setPosition({0, 1.2f, 100});
+        o.setRotation(quatFromEuler(euler));
+        RigidBody& body = *o.getComponent<RigidBody>();
+        body.setVelocity(Vec3(0));
+        body.setAngularVelocity(Vec3(0));
+        const uint32_t free = body.constraints();
+        // held where it came down, as a rail would hold it
+        body.setConstraints(physics::kFreezeRotation | physics::kFreezePositionX | physics::kFreezePositionZ);
+        int n = 0;
+        while (n < 300 && glm::dot(o.up(), Vec3(0, 1, 0)) < 0.9f) {
+            steps(1);
+            ++n;
+        }
+        body.setConstraints(free);
+        EXPECT_LT(n * Runtime::kPhysicsStep, 3.0f) << "stood up";
+        EXPECT_LT(stepsTracking(50), 0.5f) << "without a launch";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bikes, BikeOnRoad, ::testing::Values("bike_1", "bike_2", "bike_3"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
