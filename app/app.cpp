@@ -39,7 +39,9 @@ int run(int argc, char** argv) {
             "SECONDS"));
     cli.add_option("--replay", o.replay, "Feed a recorded input stream")->check(CLI::ExistingFile);
     cli.add_option("--record", o.record, "Record the input into a replay file, written at the end");
-    cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG before exiting");
+    cli.add_option(
+        "--screenshot", o.screenshot,
+        "Save the last frame as a PNG before exiting (an automatic render scale then stays at its start)");
     cli.add_option_function<std::string>(
            "--window",
            [&o](const std::string& size) {

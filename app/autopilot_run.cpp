@@ -64,7 +64,8 @@ int runBenchmark(const Options& options) {
     return runBenchmarkLoop(*session, o, [] { return true; });
 }
 
-int runBenchmarkLoop(Session& session, const Options& o, const std::function<bool()>& present) {
+int runBenchmarkLoop(Session& session, const Options& o, const std::function<bool()>& present,
+                     const std::function<void(nlohmann::ordered_json&)>& figures) {
     Runtime& rt = session.runtime();
 
     const int extraFrames = static_cast<int>(std::ceil(1.0 / o.dt));
@@ -129,6 +130,7 @@ int runBenchmarkLoop(Session& session, const Options& o, const std::function<boo
         {"peak_rss_mb", peakRssMb()},
         {"outcome", outcome},
     };
+    if (figures) figures(line);
     // Where it ended, so a failure can be told apart: the clock ran out, or the bike stopped short.
     float along = 0, length = 0, shown = 0;
     if (GameObject* bike = rt.findWithTag("Mypalyer")) {

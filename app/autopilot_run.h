@@ -4,6 +4,8 @@
 // output.
 #include "app/options.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 
 namespace tg::app {
@@ -18,7 +20,9 @@ int runBenchmark(const Options& options);
 
 class Session;
 // The same ride on a session that is open already (the windowed run's). present runs after each frame and
-// counts in its time (the window's swap and events); it returns false to stop early. Returns 0.
-int runBenchmarkLoop(Session& session, const Options& options, const std::function<bool()>& present);
+// counts in its time (the window's swap and events); it returns false to stop early. figures, when given,
+// adds its own to the JSON line after "outcome" (the window's render scale). Returns 0.
+int runBenchmarkLoop(Session& session, const Options& options, const std::function<bool()>& present,
+                     const std::function<void(nlohmann::ordered_json&)>& figures = {});
 
 } // namespace tg::app

@@ -10,8 +10,12 @@
 #include "engine/platform/window_sdl.h"
 #include "engine/prefs/prefs_service.h"
 #include "engine/render/render_gl.h"
+#include "engine/render/render_scale_control.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -40,6 +44,60 @@ std::optional<bool> backgroundChange(const SDL_Event& e) {
         return std::nullopt;
     }
 }
+
+// What the automatic render scale holds frames to: 60 a second. When the screen paces the frames the
+// budget is at least one of its refreshes, with a little over for a screen a shade slower than it says.
+RenderScaleControl::Tuning scaleTuning(SdlWindow& window) {
+    RenderScaleControl::Tuning tuning;
+    if (SDL_GL_GetSwapInterval() == 0) return tuning;
+    SDL_DisplayMode mode{};
+    double refreshMs = 0;
+    if (SDL_GetWindowDisplayMode(window.sdlWindow(), &mode) == 0 && mode.refresh_rate > 0)
+        refreshMs = 1000.0 / mode.refresh_rate;
+    tuning.slowMs = std::max(tuning.slowMs, refreshMs) * 1.04;
+    return tuning;
+}
+
+// The 3D view's render scale. Fixed when asked for (the command line, the settings), and when a screenshot
+// is taken, so the picture at a given frame does not hang on the machine's speed (the window's size alone
+// picks it then); otherwise it follows the frame times.
+class ViewScale {
+public:
+    ViewScale(GlRenderer& renderer, const RenderScaleControl::Tuning& tuning, float asked, bool picture)
+        : renderer_(renderer), control_(tuning), follow_(asked == 0 && !picture) {
+        renderer_.setRenderScale(asked);
+        if (!follow_) control_.fix(asked);
+    }
+    void fit(int width, int height) {
+        if (!follow_) return;
+        control_.startAuto(width, height);
+        renderer_.setRenderScale(control_.scale());
+    }
+    // After each frame, with its time start to start.
+    void frameTook(double ms) {
+        if (!renderer_.drewView()) return;
+        drawn_ = renderer_.renderScale();
+        lowest_ = std::min(lowest_, drawn_);
+        highest_ = std::max(highest_, drawn_);
+        if (!follow_ || !control_.frame(ms)) return;
+        renderer_.setRenderScale(control_.scale());
+        log::linef("render scale {:.3f}: the frames before took {:.1f} ms (median)", control_.scale(),
+                   control_.lastMedianMs());
+    }
+    void addFigures(nlohmann::ordered_json& line) const {
+        auto rounded = [](float v) { return std::round(static_cast<double>(v) * 1000) / 1000; };
+        line["render_scale"] = rounded(drawn_);
+        line["render_scale_min"] = rounded(std::min(lowest_, drawn_));
+        line["render_scale_max"] = rounded(std::max(highest_, drawn_));
+        line["render_scale_auto"] = follow_;
+    }
+
+private:
+    GlRenderer& renderer_;
+    RenderScaleControl control_;
+    bool follow_;
+    float drawn_ = 0, lowest_ = 1, highest_ = 0; // of the frames that drew the view
+};
 
 struct Display {
     std::unique_ptr<SdlWindow> window;
@@ -108,11 +166,13 @@ int runWindowed(const Options& o) {
     auto session = Session::open(o, {std::move(display.renderer), true, std::nullopt});
     if (!session) return 2;
     Runtime& rt = session->runtime();
+    float askedScale = 0;
     if (o.renderScale) {
-        renderer.setRenderScale(*o.renderScale);
+        askedScale = *o.renderScale;
     } else if (auto* prefs = rt.service<PrefsService>()) {
-        renderer.setRenderScale(storedRenderScale(prefs->store()));
+        askedScale = storedRenderScale(prefs->store());
     }
+    ViewScale viewScale(renderer, scaleTuning(window), askedScale, !o.screenshot.empty());
     InputService& input = session->input();
 
     SdlInput sdl;
@@ -125,25 +185,34 @@ int runWindowed(const Options& o) {
         screenWidth = window.width();
         screenHeight = window.height();
         session->setScreenSize(screenWidth, screenHeight);
+        viewScale.fit(screenWidth, screenHeight);
     };
     fitScreen();
+
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    auto secondsSince = [&](Uint64 now) { return static_cast<double>(now - last) / ticksPerSecond; };
 
     if (o.benchmark) {
         // The frames at the fixed frame time, drawn and swapped as fast as they come; input is not read, but
         // closing the window ends the run.
-        return runBenchmarkLoop(*session, o, [&] {
-            window.swap();
-            for (const SDL_Event& e : window.pollEvents())
-                if (e.type == SDL_QUIT ||
-                    (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
-                    return false;
-            return true;
-        });
+        return runBenchmarkLoop(
+            *session, o,
+            [&] {
+                window.swap();
+                Uint64 now = SDL_GetPerformanceCounter();
+                viewScale.frameTook(secondsSince(now) * 1000);
+                last = now;
+                for (const SDL_Event& e : window.pollEvents())
+                    if (e.type == SDL_QUIT ||
+                        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                        return false;
+                return true;
+            },
+            [&](nlohmann::ordered_json& line) { viewScale.addFigures(line); });
     }
 
     std::vector<InputEvent> translated;
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
     for (int frame = 0; !rt.quitRequested() && !(o.frames && frame >= *o.frames); ++frame) {
         bool resized = false;
         for (const SDL_Event& e : window.pollEvents()) {
@@ -160,9 +229,11 @@ int runWindowed(const Options& o) {
         if (resized) fitScreen();
 
         Uint64 now = SDL_GetPerformanceCounter();
-        float dt = std::min(static_cast<float>((now - last) / ticksPerSecond), kMaxFrameSeconds);
+        const double took = secondsSince(now);
         last = now;
-        rt.frame(dt);
+        // The time of the frame before, which this one's scale answers.
+        if (frame > 0) viewScale.frameTook(took * 1000);
+        rt.frame(std::min(static_cast<float>(took), kMaxFrameSeconds));
         window.swap();
     }
     return session->finish();

@@ -462,13 +462,6 @@ void presentSceneTarget(gl::State& s, int width, int height) {
 
 } // namespace
 
-float autoRenderScale(int width, int height) {
-    constexpr double kPixels = 1280.0 * 720.0;
-    double pixels = static_cast<double>(std::max(width, 1)) * std::max(height, 1);
-    if (pixels <= kPixels) return 1;
-    return static_cast<float>(std::max(0.5, std::sqrt(kPixels / pixels)));
-}
-
 void GlRenderer::setRenderScale(float scale) {
     state_->renderScale = std::isfinite(scale) && scale > 0 ? std::clamp(scale, 0.25f, 1.0f) : 0.0f;
 }
@@ -588,6 +581,7 @@ void GlRenderer::render(const RenderFrame& frame) {
     stats_ = {};
     lastWidth_ = frame.width;
     lastHeight_ = frame.height;
+    drewView_ = false;
     if (frame.width <= 0 || frame.height <= 0) return;
     glFrontFace(GL_CW);
     // Everything each pass draws is gathered first, so the batched meshes go up in one upload.
@@ -607,6 +601,7 @@ void GlRenderer::render(const RenderFrame& frame) {
     }
     if (!offscreen) s.targetWidth = frame.width, s.targetHeight = frame.height;
     s.scaleUsed = static_cast<float>(s.targetWidth) / static_cast<float>(frame.width);
+    drewView_ = !frame.cameras.empty();
     s.cameraLists.resize(frame.cameras.size());
     for (size_t i = 0; i < frame.cameras.size(); ++i) {
         const CameraView& camera = frame.cameras[i];

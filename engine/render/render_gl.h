@@ -10,6 +10,7 @@
 // beyond the fog's end is left out over a sky. Mesh tangents are kept by the mesh data but not used by
 // these shaders (no normal maps).
 #include "engine/platform/window_sdl.h"
+#include "engine/render/render_scale_control.h"
 #include "engine/render/renderer.h"
 
 #include <memory>
@@ -19,11 +20,6 @@ namespace tg {
 namespace gl {
 struct State;
 }
-
-// The render scale that holds 60 frames a second: full size up to 1280 × 720 pixels (what a software
-// rasteriser on a desktop still draws in well under 16.7 ms), beyond that the 3D view keeps about that
-// many pixels, but never less than half the size each way.
-float autoRenderScale(int width, int height);
 
 class GlRenderer final : public Renderer {
 public:
@@ -54,6 +50,8 @@ public:
     void setRenderScale(float scale);
     // The fraction the last frame was drawn at.
     float renderScale() const;
+    // Whether the last frame drew a 3D view: only those frames tell what the render scale costs.
+    bool drewView() const { return drewView_; }
     // Samples per pixel of the 3D view (1: none), held to what the driver takes. The default: 4 where the
     // driver takes them, none on a software rasteriser, where they cost far more than they are worth.
     void setMultisample(int samples);
@@ -67,6 +65,7 @@ private:
     bool init();
     std::unique_ptr<gl::State> state_;
     int lastWidth_ = 0, lastHeight_ = 0;
+    bool drewView_ = false;
 };
 
 } // namespace tg

@@ -1,7 +1,7 @@
 // The render scale setting as the command line and the save store give it.
 #include "app/render_scale.h"
 #include "engine/core/log.h"
-#include "engine/render/render_gl.h"
+#include "engine/render/render_scale_control.h"
 #include "game/progress/progress.h"
 
 #include <gtest/gtest.h>

@@ -43,6 +43,11 @@ TEST(WindowedBenchmark, DrawsTheLevelAndEndsWithOneJsonLine) {
     EXPECT_NEAR(j.value("game_seconds", 0.0), 0.5, 0.02) << "the fixed frame time, not the wall clock";
     EXPECT_GT(j.value("frame_ms_median", 0.0), 0.0);
     EXPECT_LE(j.value("frame_ms_median", 0.0), j.value("frame_ms_p99", 0.0));
+    // A screenshot holds the scale still, so the picture does not depend on the machine's speed.
+    EXPECT_EQ(j.value("render_scale_auto", true), false);
+    EXPECT_EQ(j.value("render_scale", 0.0), 1.0) << "320 × 180 is drawn whole";
+    EXPECT_EQ(j.value("render_scale_min", 0.0), 1.0);
+    EXPECT_EQ(j.value("render_scale_max", 0.0), 1.0);
 
     // The window really drew the level: its last frame has the window's size and more than one colour.
     int w = 0, h = 0, n = 0;
@@ -55,5 +60,39 @@ TEST(WindowedBenchmark, DrawsTheLevelAndEndsWithOneJsonLine) {
         differing += pixels[i] != pixels[0] || pixels[i + 1] != pixels[1] || pixels[i + 2] != pixels[2];
     stbi_image_free(pixels);
     EXPECT_GT(differing, w * h / 4);
+    fs::remove_all(dir);
+}
+
+TEST(WindowedBenchmark, ReportsTheRenderScaleItEndedAtAndItsRange) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; these tests run under xvfb-run";
+    const fs::path dir = fs::temp_directory_path() / ("tg-bench-scale-" + std::to_string(::getpid()));
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const struct {
+        const char* args;
+        bool automatic;
+        double lowest, highest; // where the scale may end
+    } cases[] = {{"", true, 0.5, 1}, {"--render-scale 0.5", false, 0.5, 0.5}};
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string cmd = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' " +
+                                TWISTGRIP_BINARY + " --window 320x180 --no-vsync --scene level1 --benchmark" +
+                                " --frames 40 " + c.args + " --data-dir " + (dir / "data").string() + " >" +
+                                (dir / "stdout.txt").string() + " 2>" + (dir / "stderr.txt").string();
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(dir / "stdout.txt");
+        const std::string out((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.args << "\n" << out;
+        const auto j = nlohmann::json::parse(out, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << out;
+        EXPECT_EQ(j.value("render_scale_auto", !c.automatic), c.automatic) << c.args;
+        const double scale = j.value("render_scale", 0.0);
+        EXPECT_GE(scale, c.lowest) << c.args;
+        EXPECT_LE(scale, c.highest) << c.args;
+        EXPECT_LE(j.value("render_scale_min", 2.0), scale) << c.args;
+        EXPECT_GE(j.value("render_scale_max", 0.0), scale) << c.args;
+        EXPECT_GE(j.value("render_scale_min", 0.0), c.lowest) << c.args;
+        EXPECT_LE(j.value("render_scale_max", 2.0), c.highest) << c.args;
+    }
     fs::remove_all(dir);
 }

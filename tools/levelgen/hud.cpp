@@ -206,13 +206,19 @@ J completePanel(const HudOptions& o) {
         addChild(button, label(b.name, 32));
         addChild(complete, button);
     }
+    // The count is heard over the level, which the listener holds silent behind the panel.
+    addComponent(
+        complete,
+        J{{"type", "AudioSource"}, {"playOnAwake", false}, {"ignoreListenerVolume", true}, {"volume", 0.5}});
     addComponent(complete, J{{"type", "RaceResults"},
                              {"rideTime", "Canvas/complete_pnl/Results/Time"},
                              {"place", "Canvas/complete_pnl/Results/Place"},
                              {"coinsEarned", "Canvas/complete_pnl/Results/Coins"},
                              {"balance", "Canvas/complete_pnl/Results/Balance"},
                              {"bestTime", "Canvas/complete_pnl/Results/Best time"},
-                             {"newBest", "Canvas/complete_pnl/Results/New best"}});
+                             {"newBest", "Canvas/complete_pnl/Results/New best"},
+                             {"countTick", "coin_tick"},
+                             {"countDone", "coin_chime"}});
     return complete;
 }
 
