@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/prefs/prefs_service.h"
 #include "engine/render/null_renderer.h"
 #include "game/autopilot/autopilot.h"
 #include "game/bike/bike_control.h"
@@ -72,15 +73,26 @@ int runBenchmarkLoop(Session& session, const Options& o, const std::function<boo
     const std::string scene = rt.sceneName();
     std::vector<double> frameMs;
     frameMs.reserve(1 << 16);
+    // The frames in which the save store took a write (the first, start-up's, aside), and how long a frame
+    // waited in the store's own calls.
+    std::vector<double> writeFrameMs;
+    double storeWaitMs = 0;
+    PrefsService* prefs = rt.service<PrefsService>();
+    auto storeWrites = [&] { return prefs ? prefs->store().writes() : 0; };
+    auto storeBusy = [&] { return prefs ? prefs->store().secondsBusy() : 0.0; };
     const char* outcome = nullptr;
     int after = -1; // frames still to run once the outcome is known
     const auto start = Clock::now();
     int frames = 0;
     while (frames < frameCap && !rt.quitRequested() && after != 0) {
         const auto t0 = Clock::now();
+        const int writesBefore = storeWrites();
+        const double busyBefore = storeBusy();
         rt.frame(o.dt);
         const bool goOn = present();
         frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (frames > 0 && storeWrites() != writesBefore) writeFrameMs.push_back(frameMs.back());
+        storeWaitMs = std::max(storeWaitMs, (storeBusy() - busyBefore) * 1000.0);
         ++frames;
         if (!goOn) break;
         if (after > 0) {
@@ -111,6 +123,10 @@ int runBenchmarkLoop(Session& session, const Options& o, const std::function<boo
         {"realtime_ratio", wall > 0 ? game / wall : 0.0},
         {"frame_ms_median", percentile(frameMs, 0.5)},
         {"frame_ms_p99", percentile(frameMs, 0.99)},
+        {"write_frames", writeFrameMs.size()},
+        {"write_frame_ms_p99", percentile(writeFrameMs, 0.99)},
+        {"write_frame_ms_max", percentile(writeFrameMs, 1.0)},
+        {"store_wait_ms_max", storeWaitMs},
         {"peak_rss_mb", peakRssMb()},
         {"outcome", outcome},
     };

@@ -12,8 +12,10 @@ namespace tg::app {
 
 // Until the completion or failure panel shows (or the level's time limit passes), then one more second.
 // Prints {"scene", "frames", "game_seconds", "wall_seconds", "realtime_ratio", "frame_ms_median",
-// "frame_ms_p99", "peak_rss_mb", "outcome"}; outcome is "completed", "failed" or "timeout". Returns 0, or
-// 2 when the content cannot be loaded.
+// "frame_ms_p99", "write_frames", "write_frame_ms_p99", "write_frame_ms_max" (the frames after the first in
+// which the save store took a write), "store_wait_ms_max" (the longest any frame spent in the store's calls),
+// "peak_rss_mb", "outcome"}; outcome is "completed", "failed" or "timeout". Returns 0,
+// or 2 when the content cannot be loaded.
 int runBenchmark(const Options& options);
 
 class Session;

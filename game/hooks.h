@@ -96,7 +96,7 @@ struct GameHooks {
     // when the scene has no road.
     std::function<std::optional<RoadPose>(Runtime&, const Vec3& near)> roadPoseNear;
     // The player's sound volume (0 … 1, the sound slider's): the bike's own sounds, which it sets every
-    // step, play at this share.
+    // step, and the completion panel's count play at this share.
     std::function<float()> soundVolume;
 
     // --- the menus ask ---

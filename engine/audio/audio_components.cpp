@@ -13,6 +13,7 @@ const ClassDesc& AudioSource::describe() {
     static const ClassDesc d = ClassBuilder<AudioSource>("AudioSource")
                                    .field("clip", &AudioSource::clip)
                                    .field("volume", &AudioSource::volume)
+                                   .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)
                                    .field("pitch", &AudioSource::pitch)
                                    .field("loop", &AudioSource::loop)
                                    .field("mute", &AudioSource::mute)
@@ -80,6 +81,8 @@ void AudioSource::push(bool all) {
     }
     if (all || loop != sent_.loop) s.setLoop(handle_, sent_.loop = loop);
     if (all || mute != sent_.mute) s.setMute(handle_, sent_.mute = mute);
+    if (all || ignoreListenerVolume != sent_.ignoreListenerVolume)
+        s.setIgnoreListenerVolume(handle_, sent_.ignoreListenerVolume = ignoreListenerVolume);
     if (all || spatialBlend != sent_.spatialBlend)
         s.setSpatialBlend(handle_, sent_.spatialBlend = spatialBlend);
     if (all || minDistance != sent_.minDistance || maxDistance != sent_.maxDistance) {
@@ -177,6 +180,11 @@ void AudioSource::setLoop(bool on) {
 
 void AudioSource::setMute(bool on) {
     mute = on;
+    if (!handle_.empty()) push(false);
+}
+
+void AudioSource::setIgnoreListenerVolume(bool on) {
+    ignoreListenerVolume = on;
     if (!handle_.empty()) push(false);
 }
 

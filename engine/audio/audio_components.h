@@ -15,8 +15,11 @@ namespace tg {
 class AudioSource : public Component {
 public:
     // --- Editor fields ---
-    AudioClipRef clip;       // what Play() plays; "" = none
-    float volume = 1;        // 0..1; scaled by the listener volume
+    AudioClipRef clip; // what Play() plays; "" = none
+    float volume = 1;  // 0..1; scaled by the listener volume
+    // Heard at its own volume whatever the listener volume (an end panel's sounds over a silenced level);
+    // the background silences it still.
+    bool ignoreListenerVolume = false;
     float pitch = 1;         // playback rate, above 0; 2 = an octave up
     bool loop = false;       // Play() runs until Stop()
     bool mute = false;       // silent, but goes on playing
@@ -54,6 +57,7 @@ public:
     void setPitch(float newPitch);   // above 0, else an error line and no change
     void setLoop(bool on);
     void setMute(bool on);
+    void setIgnoreListenerVolume(bool on);
     void setSpatialBlend(float blend); // clamped to 0..1
     void setDistances(float newMinDistance, float newMaxDistance);
 
@@ -75,7 +79,7 @@ private:
     struct Sent {
         std::string clip;
         float volume = 1, pitch = 1;
-        bool loop = false, mute = false;
+        bool loop = false, mute = false, ignoreListenerVolume = false;
         float spatialBlend = 0, minDistance = 1, maxDistance = 500;
     };
     // Sends the fields that changed since the last push (all of them when `all`).
@@ -92,7 +96,8 @@ private:
 // several, the one enabled first wins until it goes.
 class AudioListener : public Component {
 public:
-    // The global volume over every sound, 0..1; reads 1 and ignores sets without an AudioService.
+    // The global volume over every sound but those that ignore it, 0..1; reads 1 and ignores sets without an
+    // AudioService.
     static float volume(const Runtime& runtime);
     static void setVolume(Runtime& runtime, float volume);
 

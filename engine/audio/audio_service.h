@@ -91,7 +91,7 @@ public:
 
     // --- Listener and one-shots ---
 
-    // The global volume over every sound, 0..1 (clamped); usually 1. 0 silences everything.
+    // The global volume over every sound but those that ignore it, 0..1 (clamped); usually 1.
     float listenerVolume() const { return system_.listenerVolume(); }
     void setListenerVolume(float volume) { system_.setListenerVolume(volume); }
     // Plays a clip once, 3D at a world point, on a temporary source freed when it ends; empty when the clip

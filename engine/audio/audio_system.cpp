@@ -29,6 +29,7 @@ struct AudioSystem::SourceSlot {
     bool loop = false;
     bool mute = false;
     bool enabled = true;
+    bool ignoreListenerVolume = false;
     float spatialBlend = 0;
     Vec3 position{0, 0, 0};
     float minDistance = 1;
@@ -97,7 +98,7 @@ AudioSystem::AudioSystem(const AudioSettings& settings) {
     oneShots_.resize(static_cast<size_t>(std::max(settings.oneShotVoices, 0)));
     for (OneShotVoice& v : oneShots_)
         v.voice = backend_->createVoice();
-    backend_->setListenerGain(suspended_ ? 0 : listenerVolume_);
+    backend_->setListenerGain(suspended_ ? 0.0f : 1.0f);
     setListenerPose(listenerPosition_, listenerRotation_);
 }
 
@@ -265,8 +266,13 @@ const AudioSystem::SourceSlot* AudioSystem::find(AudioSourceHandle source) const
     return slot.alive && slot.generation == source.generation ? &slot : nullptr;
 }
 
+float AudioSystem::heardGain(const SourceSlot& slot, float volume) const {
+    if (slot.mute) return 0.0f;
+    return slot.ignoreListenerVolume ? unit(volume) : unit(volume) * listenerVolume_;
+}
+
 void AudioSystem::configureVoice(uint32_t voice, const SourceSlot& slot, float gain) {
-    backend_->setGain(voice, slot.mute ? 0.0f : gain);
+    backend_->setGain(voice, heardGain(slot, gain));
     backend_->setPitch(voice, slot.pitch);
     bool spatial = slot.spatialBlend >= 0.5f;
     backend_->setPlacement(voice, spatial ? toOpenAl(slot.position) : Vec3(0, 0, 0), !spatial);
@@ -274,10 +280,9 @@ void AudioSystem::configureVoice(uint32_t voice, const SourceSlot& slot, float g
 }
 
 void AudioSystem::applyGain(AudioSourceHandle handle, const SourceSlot& slot) {
-    backend_->setGain(slot.voice, slot.mute ? 0.0f : slot.volume);
+    backend_->setGain(slot.voice, heardGain(slot, slot.volume));
     for (OneShotVoice& v : oneShots_)
-        if (v.owner == handle)
-            backend_->setGain(v.voice, slot.mute ? 0.0f : unit(slot.volume * v.volumeScale));
+        if (v.owner == handle) backend_->setGain(v.voice, heardGain(slot, slot.volume * v.volumeScale));
 }
 
 void AudioSystem::applyPitch(AudioSourceHandle handle, const SourceSlot& slot) {
@@ -366,6 +371,17 @@ void AudioSystem::setEnabled(AudioSourceHandle source, bool enabled) {
 bool AudioSystem::enabled(AudioSourceHandle source) const {
     const SourceSlot* slot = find(source);
     return slot && slot->enabled;
+}
+
+void AudioSystem::setIgnoreListenerVolume(AudioSourceHandle source, bool ignore) {
+    SourceSlot* slot = find(source);
+    if (!slot) return;
+    slot->ignoreListenerVolume = ignore;
+    applyGain(source, *slot);
+}
+bool AudioSystem::ignoreListenerVolume(AudioSourceHandle source) const {
+    const SourceSlot* slot = find(source);
+    return slot && slot->ignoreListenerVolume;
 }
 
 void AudioSystem::setSpatialBlend(AudioSourceHandle source, float blend) {
@@ -496,14 +512,21 @@ AudioSourceHandle AudioSystem::playClipAtPoint(AudioClipHandle clip, const Vec3&
 
 // --- Listener ---
 
+// The volume goes into each source's gain, not the device's listener gain, so a source may stand outside it
+// (the end panels' sounds over a level held silent); the listener gain is left to the background.
 void AudioSystem::setListenerVolume(float volume) {
-    listenerVolume_ = unit(volume);
-    backend_->setListenerGain(suspended_ ? 0 : listenerVolume_);
+    const float v = unit(volume);
+    if (v == listenerVolume_) return; // the level sets it every frame
+    listenerVolume_ = v;
+    for (uint32_t i = 0; i < sources_.size(); ++i) {
+        const SourceSlot& s = sources_[i];
+        if (s.alive && !s.ignoreListenerVolume) applyGain({i, s.generation}, s);
+    }
 }
 
 void AudioSystem::setSuspended(bool suspended) {
     suspended_ = suspended;
-    backend_->setListenerGain(suspended_ ? 0 : listenerVolume_);
+    backend_->setListenerGain(suspended_ ? 0.0f : 1.0f);
 }
 
 void AudioSystem::setListenerPose(const Vec3& position, const Quat& rotation) {

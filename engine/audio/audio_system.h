@@ -114,6 +114,10 @@ public:
     // A disabled source stops and ignores play and playOneShot until enabled again (enabling does not play).
     void setEnabled(AudioSourceHandle source, bool enabled);
     bool enabled(AudioSourceHandle source) const;
+    // A source that ignores the listener volume is heard at its own volume however low the listener is set
+    // (a panel's sounds over a level held silent); the background still silences it. Usually false.
+    void setIgnoreListenerVolume(AudioSourceHandle source, bool ignore);
+    bool ignoreListenerVolume(AudioSourceHandle source) const;
     // 0 = 2D (heard at the listener, no panning or distance), 1 = 3D at its position. OpenAL cannot blend, so
     // values below 0.5 count as 2D. Stereo clips are never panned.
     void setSpatialBlend(AudioSourceHandle source, float blend);
@@ -149,7 +153,8 @@ public:
 
     // --- Listener ---
 
-    // The global volume over every sound, 0..1 (clamped); usually 1. 0 silences everything.
+    // The global volume over every sound but those that ignore it, 0..1 (clamped); usually 1. 0 silences
+    // them all.
     void setListenerVolume(float volume);
     float listenerVolume() const { return listenerVolume_; }
     // Everything silent while the application is in the background, whatever the volume says; the volume
@@ -189,6 +194,8 @@ private:
     void applyPlacement(AudioSourceHandle handle, const SourceSlot& slot);
     void applyPitch(AudioSourceHandle handle, const SourceSlot& slot);
     void configureVoice(uint32_t voice, const SourceSlot& slot, float gain);
+    // What a voice of this source at this volume is sent: mute and the listener volume applied.
+    float heardGain(const SourceSlot& slot, float volume) const;
     void stopOneShots(AudioSourceHandle owner);
 
     std::unique_ptr<audio::AudioBackend> backend_;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace tg {
@@ -25,6 +26,21 @@ std::string_view prefTypeName(const PrefValue& value) {
 }
 
 namespace {
+
+// Adds the time a call takes to the store's busy time.
+class BusyTimer {
+public:
+    explicit BusyTimer(double& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    ~BusyTimer() {
+        total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    BusyTimer(const BusyTimer&) = delete;
+    BusyTimer& operator=(const BusyTimer&) = delete;
+
+private:
+    double& total_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 int saturated(long long value) {
     return static_cast<int>(
@@ -189,6 +205,8 @@ void PrefsStore::setString(std::string_view key, std::string_view value) {
 
 void PrefsStore::set(std::string_view key, PrefValue value) {
     PrefsStoreImpl& s = *impl_;
+    ++s.writes;
+    const BusyTimer busy(s.busySeconds);
     auto it = s.cache.find(key);
     if (it == s.cache.end())
         it = s.cache.emplace(std::string(key), std::move(value)).first;
@@ -207,6 +225,8 @@ void PrefsStore::set(std::string_view key, PrefValue value) {
 
 bool PrefsStore::addInt(std::string_view key, int delta, std::optional<int> floor) {
     PrefsStoreImpl& s = *impl_;
+    ++s.writes;
+    const BusyTimer busy(s.busySeconds);
     auto it = s.cache.find(key);
     auto wrongType = [&](std::string_view type) {
         if (s.typeWarned.insert(std::string(key)).second)
@@ -267,6 +287,7 @@ bool PrefsStore::addInt(std::string_view key, int delta, std::optional<int> floo
 bool PrefsStore::flush() {
     PrefsStoreImpl& s = *impl_;
     if (!s.db) return true;
+    const BusyTimer busy(s.busySeconds);
     bool ok = (s.unsaved.empty() && s.owed.empty()) || s.saveUnsaved();
     // A background checkpoint under way finishes first, so this one copies everything written.
     std::unique_lock<std::mutex> paused;
@@ -310,6 +331,14 @@ bool PrefsStore::reset() {
     s.unsaved.clear();
     s.failing = false;
     return true;
+}
+
+int PrefsStore::writes() const {
+    return impl_->writes;
+}
+
+double PrefsStore::secondsBusy() const {
+    return impl_->busySeconds;
 }
 
 int PrefsStore::backgroundCheckpoints() const {

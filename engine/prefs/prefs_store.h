@@ -73,6 +73,10 @@ public:
     bool flush();
     // How many of those background copies have finished (for tests and benchmarks).
     int backgroundCheckpoints() const;
+    // How many set and add calls the store has taken, and the time those and flush took: for benchmarks,
+    // the frames that wrote and how long each waited for the store.
+    int writes() const;
+    double secondsBusy() const;
 
     // Every key with its value, sorted by key.
     std::vector<PrefEntry> entries() const;

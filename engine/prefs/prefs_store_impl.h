@@ -91,6 +91,8 @@ struct PrefsStoreImpl {
     std::set<std::string, std::less<>> typeWarned;      // keys already reported as holding another type
     std::string lastError;
     bool failing = false;                       // a failure has been reported and not yet cleared
+    int writes = 0;                             // set and add calls taken
+    double busySeconds = 0;                     // time spent in set, add and flush calls
     std::unique_ptr<Checkpointer> checkpointer; // with a file only
     // Hands checkpoints to the checkpointer (in place of SQLite's own, run inside the commit that fills the
     // log).

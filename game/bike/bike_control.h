@@ -211,6 +211,9 @@ public:
     void physicsStep();
     // The engine ratio of currentGear; 0 for a gear outside the table (a content error).
     float gearRatio() const;
+    // Share of the gap to the driven wheel's speed × ratio that motorRPM closes in one step: quick while
+    // the clutch is in, slow while the engine revs freely.
+    float engineFollow() const;
 
     void awake() override;
     void fixedUpdate() override { physicsStep(); }
@@ -227,6 +230,9 @@ private:
     void wheelPass(int index, RigidBody& body, float& driveRPM, int& driveWheels);
     void boost(float dt);
     float engine(float driveRPM, int driveWheels);
+    // The engine is turned by the driven wheel (not in neutral, nor on the hand brake in gear 0 or 1,
+    // where it revs freely with the throttle).
+    bool clutchIn() const;
     void torqueAndSteer(WheelComponent& w, float newTorque);
     void configureWheel(WheelCollider& c) const;
     // Puts back every value the step hands on (its state, the wheel inputs) that is not finite.

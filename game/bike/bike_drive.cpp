@@ -16,6 +16,12 @@ namespace {
 constexpr float kSpeedFactor = 2.7f; // body m/s to the speed shown as km/h
 constexpr float kRevLimit = 5500;    // above this the limiter drops the engine to kRevDrop
 constexpr float kRevDrop = 5200;
+// Share of the gap to the wheel's speed × ratio the engine closes per step while the clutch is in: the
+// engine is geared to the road, so it follows it within a few steps (a gear change drops it at once to the
+// new ratio's speed). The free-revving engine (neutral, or declutched on the hand brake in the low gears)
+// spins up and down slowly by itself.
+constexpr float kClutchFollow = 0.3f;
+constexpr float kFreeRevFollow = 0.05f;
 constexpr float kCoastBrake = 3000;      // N·m on both wheels with the throttle released
 constexpr float kTopSpeedBrake = 2000;   // N·m on the driven wheel at the speed limit
 constexpr float kAirPush = 10000;        // N down, per airborne wheel pass
@@ -23,6 +29,14 @@ constexpr float kGroundAngularDrag = 10; // 1/s; keeps the bike from spinning on
 constexpr float kAirAngularDrag = 1;
 const Vec3 kAirCentre{0, 0.2f, 0}; // centre of mass in the air: a high one lets the nose drop
 } // namespace
+
+bool BikeControl::clutchIn() const {
+    return !NeutralGear && !(brake && currentGear <= 1);
+}
+
+float BikeControl::engineFollow() const {
+    return clutchIn() ? kClutchFollow : kFreeRevFollow;
+}
 
 float BikeControl::gearRatio() const {
     const auto& g = bikeSetting.gears;
@@ -132,7 +146,7 @@ void BikeControl::wheelPass(int i, RigidBody& body, float& driveRPM, int& driveW
     if (w.drive) {
         if (NeutralGear)
             driveRPM += 2 * s.idleRPM * accel;
-        else if (brake && currentGear <= 1)
+        else if (!clutchIn())
             driveRPM += accel * s.idleRPM;
         else
             driveRPM += c->rpm();
@@ -239,7 +253,11 @@ void BikeControl::boost(float dt) {
 float BikeControl::engine(float driveRPM, int driveWheels) {
     if (driveWheels >= 2) driveRPM /= static_cast<float>(driveWheels);
     const float ratio = gearRatio();
-    motorRPM = 0.95f * motorRPM + 0.05f * std::fabs(driveRPM * ratio);
+    // Smoothing the geared engine as slowly as the free one left it 0.4 s behind the road: at full
+    // throttle it read 4800 in first while the wheel turned it at 5550, so the up-shift came late and
+    // the drop to the next ratio was lost in the lag.
+    const float follow = engineFollow();
+    motorRPM = (1 - follow) * motorRPM + follow * std::fabs(driveRPM * ratio);
     if (motorRPM > kRevLimit) motorRPM = kRevDrop; // a drop, not a clamp
     const auto& table = efficiencyTable;
     if (table.empty()) return 0;

@@ -181,6 +181,9 @@ private:
 // Tells the end panel it sits on what the ride came to: its time, place, coins (the balance counting up
 // to the new one), the level's best time with a mark when it was just beaten, or why the race was lost.
 // Fields left empty show nothing. It reads the running level controller every frame while it shows.
+// The count is heard on the AudioSource of its own object: a tick now and then as the number climbs and a
+// chime when it lands, while "SoundStatus" is "ON", at the sound slider's share. That source is meant to
+// ignore the listener volume, which holds the level silent behind the panel.
 class RaceResults : public Component {
 public:
     Ref<Text> rideTime;
@@ -191,13 +194,25 @@ public:
     ObjectRef newBest; // shown only when this ride set the best time
     Ref<Text> failReason;
     float countSeconds = 1.5f; // real seconds the balance takes to count up (time nearly stops behind)
+    AudioClipRef countTick;    // as the balance climbs; "" = silent
+    AudioClipRef countDone;    // once, when it reaches the new balance; "" = silent
+    float tickEvery = 0.15f;   // real seconds at least between two ticks, however many coins go by
 
     void onEnable() override;
     void update() override;
     static const ClassDesc& describe();
 
 private:
-    float counted_ = 0; // real seconds since the panel showed
+    // The sounds of the count from `from` as it shows `shown` on its way to `target`.
+    void soundCount(int from, int shown, int target);
+    void playCountSound(const AudioClipRef& clip, const char* field);
+
+    float counted_ = 0;    // real seconds since the panel showed
+    int tickedAt_ = 0;     // the balance shown at the last tick, or where the count began
+    float lastTick_ = -1;  // counted_ at the last tick; below 0 before the first
+    bool started_ = false; // tickedAt_ holds the count's start
+    bool landed_ = false;  // the closing chime has sounded
+    MissingRefs refs_;
 };
 
 // The failure panel's line for a reason ("Time ran out").

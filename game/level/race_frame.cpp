@@ -39,6 +39,8 @@ void gameplay_manger::backKey() {
         resume();
 }
 
+// Behind a panel the level is held silent through the listener; a panel's own sounds (the completion
+// panel's count) play on a source that ignores the listener volume, so they are heard over it.
 void gameplay_manger::gateAudio() {
     bool panelUp = showing(complete_pnl) || showing(fail_pnl) || showing(pause_pnl);
     if (panelUp) {

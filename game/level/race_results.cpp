@@ -1,5 +1,6 @@
 // What the end panels tell of the ride: its result as the level controller records it, and the panel
 // component that shows it.
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/text.h"
 #include "engine/prefs/prefs_service.h"
@@ -76,12 +77,18 @@ const ClassDesc& RaceResults::describe() {
                                    .field("newBest", &R::newBest)
                                    .field("failReason", &R::failReason)
                                    .field("countSeconds", &R::countSeconds)
+                                   .field("countTick", &R::countTick)
+                                   .field("countDone", &R::countDone)
+                                   .field("tickEvery", &R::tickEvery)
                                    .build();
     return d;
 }
 
 void RaceResults::onEnable() {
     counted_ = 0;
+    lastTick_ = -1;
+    started_ = false;
+    landed_ = false;
 }
 
 namespace {
@@ -111,6 +118,43 @@ void RaceResults::update() {
     const int shown =
         ride.balance - ride.coinsEarned + static_cast<int>(std::lround(ride.coinsEarned * part));
     show(balance, std::to_string(shown));
+    soundCount(ride.balance - ride.coinsEarned, shown, ride.balance);
+}
+
+void RaceResults::soundCount(int from, int shown, int target) {
+    if (!started_) {
+        started_ = true;
+        tickedAt_ = from;
+    }
+    if (shown == target) {
+        if (!landed_) playCountSound(countDone, "countDone");
+        landed_ = true;
+        return;
+    }
+    // A tick for the coins gone by since the last one, never closer than tickEvery: a count of hundreds
+    // in a second and a half stays a patter, not a buzz.
+    if (shown == tickedAt_ || (lastTick_ >= 0 && counted_ - lastTick_ < tickEvery)) return;
+    playCountSound(countTick, "countTick");
+    tickedAt_ = shown;
+    lastTick_ = counted_;
+}
+
+void RaceResults::playCountSound(const AudioClipRef& clip, const char* field) {
+    if (clip.empty()) return;
+    PrefsService* prefs = runtime().service<PrefsService>();
+    if (!prefs || prefs->store().getString(keys::kSoundStatus) != keys::kOn) return;
+    const auto& slider = gameHooks().soundVolume;
+    const float volume = slider ? slider() : 1.0f;
+    if (!(volume > 0)) return;
+    auto* source = gameObject().getComponent<AudioSource>();
+    if (!source) {
+        if (refs_.once(field))
+            log::warningf(
+                "{}: RaceResults.{} has no AudioSource on its object to play on; the count is silent",
+                gameObject().path(), field);
+        return;
+    }
+    source->playOneShot(clip, std::min(volume, 1.0f));
 }
 
 } // namespace tg::game

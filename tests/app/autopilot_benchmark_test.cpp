@@ -56,7 +56,8 @@ struct AutopilotBenchmark : ::testing::Test {
 TEST_F(AutopilotBenchmark, RidesLevel1ToTheCompletionPanel) {
     const auto j = line("--headless --scene level1 --benchmark");
     for (const char* key : {"scene", "frames", "game_seconds", "wall_seconds", "realtime_ratio",
-                            "frame_ms_median", "frame_ms_p99", "peak_rss_mb", "outcome"})
+                            "frame_ms_median", "frame_ms_p99", "write_frames", "write_frame_ms_p99",
+                            "write_frame_ms_max", "store_wait_ms_max", "peak_rss_mb", "outcome"})
         EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j.value("scene", ""), "level1");
     EXPECT_EQ(j.value("outcome", ""), "completed");
@@ -64,6 +65,11 @@ TEST_F(AutopilotBenchmark, RidesLevel1ToTheCompletionPanel) {
     EXPECT_GT(j.value("game_seconds", 0.0), 1.0);
     EXPECT_GT(j.value("peak_rss_mb", 0.0), 1.0);
     EXPECT_LE(j.value("frame_ms_median", 0.0), j.value("frame_ms_p99", 0.0));
+    EXPECT_GE(j.value("write_frames", 0), 1) << "the finish's reward is a write";
+    EXPECT_LE(j.value("write_frame_ms_p99", 0.0), j.value("write_frame_ms_max", 0.0));
+    EXPECT_GT(j.value("write_frame_ms_max", 0.0), 0.0);
+    EXPECT_GT(j.value("store_wait_ms_max", 0.0), 0.0);
+    EXPECT_LE(j.value("store_wait_ms_max", 0.0), j.value("wall_seconds", 0.0) * 1000);
 }
 
 // A frame cap ends the run early: no panel yet, so the outcome is a timeout, and still one line.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace tg::levelgen {
@@ -49,6 +50,36 @@ TEST(LevelgenFiles, EveryLevelSceneIsWhatTheGeneratorWrites) {
     ASSERT_EQ(levelTable().size(), 20u);
     for (const LevelSpec& level : levelTable())
         expectCommitted(scenes / (level.sceneName() + ".json"), makeLevelScene(level));
+}
+
+const J* canvasOf(const J& node) {
+    if (node.is_object() && node.value("name", "") == "Canvas") return &node;
+    if (node.is_object() || node.is_array())
+        for (const J& child : node)
+            if (const J* found = canvasOf(child)) return found;
+    return nullptr;
+}
+
+// Drawn in order, the later on top: a notice of the ride (a lap's speed, an accident ahead, a knock-out)
+// that still shows when the race ends or pauses must not cover the panel's title and buttons.
+TEST(LevelgenFiles, RideNoticesLieUnderThePauseAndEndPanels) {
+    const std::set<std::string> overThePanels = {"pause_pnl",     "fail_pnl", "complete_pnl", "Lap1speed",
+                                                 "RevivalPannal", "Ad_pnl",   "Waringgpannal"};
+    for (const LevelSpec& level : levelTable()) {
+        SCOPED_TRACE(level.sceneName());
+        const J scene = makeLevelScene(level);
+        const J* canvas = canvasOf(scene);
+        ASSERT_NE(canvas, nullptr);
+        bool panels = false;
+        for (const J& child : canvas->at("children")) {
+            const std::string name = child.value("name", "");
+            if (name == "pause_pnl") panels = true;
+            if (panels) {
+                EXPECT_TRUE(overThePanels.count(name)) << name << " is drawn over the panels";
+            }
+        }
+        EXPECT_TRUE(panels) << "no pause panel";
+    }
 }
 
 TEST(LevelgenFiles, EveryGeneratedPrefabIsWhatTheGeneratorWrites) {

@@ -74,7 +74,7 @@ const Expected kExpected[] = {
     {"boost", false},      {"siren", true},          {"button_click", false},    {"skid", true},
     {"gravel_roll", true}, {"siren_yelp", true},     {"tyre_roll", true},        {"music_menu", true},
     {"music_race", true},  {"music_race_sun", true}, {"music_race_night", true}, {"countdown_beeps", false},
-    {"win_sting", false},  {"fail_sting", false},
+    {"win_sting", false},  {"fail_sting", false},    {"coin_tick", false},       {"coin_chime", false},
 };
 
 float rms(const std::vector<float>& s) {

@@ -30,6 +30,18 @@ J* childNamed(J& parent, const std::string& name) {
     return nullptr;
 }
 
+// A notice of the ride goes under the pause and end panels (drawn later, on top), so it never covers them.
+void addUnderThePanels(J& canvas, J widget) {
+    J& children = canvas["children"];
+    auto at = children.end();
+    for (auto it = children.begin(); it != children.end(); ++it)
+        if (it->value("name", "") == "pause_pnl") {
+            at = it;
+            break;
+        }
+    children.insert(at, std::move(widget));
+}
+
 } // namespace
 
 void addFeatureWidgets(J& canvas, const LevelBuild& b) {
@@ -80,7 +92,7 @@ void addFeatureWidgets(J& canvas, const LevelBuild& b) {
         addComponent(label, rect(0.5f, 0.5f, 0, 0, 620, 76));
         addComponent(label, text("Accident ahead! Slow down", 38));
         addChild(notice, label);
-        addChild(canvas, notice);
+        addUnderThePanels(canvas, std::move(notice));
     }
 }
 

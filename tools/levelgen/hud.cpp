@@ -206,13 +206,19 @@ J completePanel(const HudOptions& o) {
         addChild(button, label(b.name, 32));
         addChild(complete, button);
     }
+    // The count is heard over the level, which the listener holds silent behind the panel.
+    addComponent(
+        complete,
+        J{{"type", "AudioSource"}, {"playOnAwake", false}, {"ignoreListenerVolume", true}, {"volume", 0.5}});
     addComponent(complete, J{{"type", "RaceResults"},
                              {"rideTime", "Canvas/complete_pnl/Results/Time"},
                              {"place", "Canvas/complete_pnl/Results/Place"},
                              {"coinsEarned", "Canvas/complete_pnl/Results/Coins"},
                              {"balance", "Canvas/complete_pnl/Results/Balance"},
                              {"bestTime", "Canvas/complete_pnl/Results/Best time"},
-                             {"newBest", "Canvas/complete_pnl/Results/New best"}});
+                             {"newBest", "Canvas/complete_pnl/Results/New best"},
+                             {"countTick", "coin_tick"},
+                             {"countDone", "coin_chime"}});
     return complete;
 }
 
@@ -274,7 +280,6 @@ J makeCanvas(const HudOptions& o) {
                      panelButton("Restart", "Restart", -70, o.bike, "restart"),
                      panelButton("Menu", "Menu", -160, o.bike, "menu")});
     addComponent(pause, J{{"type", "GamePlayScri"}});
-    addChild(canvas, pause);
     J fail = failPanel(o);
     J complete = completePanel(o);
     // F9 on an end panel keeps a picture of it, as in the menu.
@@ -282,20 +287,11 @@ J makeCanvas(const HudOptions& o) {
         addComponent(*end, J{{"type", "GamePlayScri"}});
         addComponent(*end, J{{"type", "TakeScreenshot"}});
     }
-    addChild(canvas, fail);
-    addChild(canvas, complete);
-    addChild(canvas, panel("RevivalPannal", "Revive?", "#1a1a4db3",
-                           {panelButton("Coins", "1000 coins", 20, o.bike, "RevivleByCoin"),
-                            panelButton("Video", "Watch a video", -80, o.bike, "Rewarded_Video")}));
-    addChild(canvas, panel("Ad_pnl", "Watch a video for a reward?", "#1a1a4db3",
-                           {panelButton("Yes", "Yes", 20, o.bike, "WatchYes"),
-                            panelButton("No", "No", -80, o.bike, "WatchNO")}));
-    addChild(canvas, notice("Waringgpannal", "Not enough coins", -220, "#c03030"));
-
     if (o.level == 2) {
         addChild(canvas, notice("TrafficPanel", "Traffic held at the crossing", 180, "#c07a20"));
         addChild(canvas, notice("GreenPanel", "Crossing clear!", 180, "#2f9e44"));
     }
+    J lapSpeeds; // level 4's table of lap speeds, shown over its completion panel
     if (o.level == 4) {
         J current = notice("CurrentUpdate", "", 180, "#2a6fd0");
         current["children"][0] = widget("Label", {centred(-90, 0, 300, 76), text("Lap speed", 38)});
@@ -312,7 +308,7 @@ J makeCanvas(const HudOptions& o) {
                                   {centred(-110, y, 220, 50), text(captions[i], 34, "left")}));
             addChild(laps, widget(names[i], {centred(110, y, 220, 50), text("", 34, "right")}));
         }
-        addChild(canvas, laps);
+        lapSpeeds = std::move(laps);
     }
     if (o.level == 5) {
         addChild(canvas, notice("EliminateText", "A rider is knocked out!", 180, "#c03030"));
@@ -322,6 +318,20 @@ J makeCanvas(const HudOptions& o) {
         addChild(canvas, overtakes);
     }
     if (o.level == 6) addChild(canvas, notice("LapPanel3", "Final lap!", 180, "#2a6fd0"));
+
+    // Over the ride's own notices (a lap's speed may still show when the race ends or pauses): the pause
+    // and end panels, the revival offer, and the coins notice above the offer.
+    addChild(canvas, pause);
+    addChild(canvas, fail);
+    addChild(canvas, complete);
+    if (!lapSpeeds.is_null()) addChild(canvas, lapSpeeds);
+    addChild(canvas, panel("RevivalPannal", "Revive?", "#1a1a4db3",
+                           {panelButton("Coins", "1000 coins", 20, o.bike, "RevivleByCoin"),
+                            panelButton("Video", "Watch a video", -80, o.bike, "Rewarded_Video")}));
+    addChild(canvas, panel("Ad_pnl", "Watch a video for a reward?", "#1a1a4db3",
+                           {panelButton("Yes", "Yes", 20, o.bike, "WatchYes"),
+                            panelButton("No", "No", -80, o.bike, "WatchNO")}));
+    addChild(canvas, notice("Waringgpannal", "Not enough coins", -220, "#c03030"));
     return canvas;
 }
 

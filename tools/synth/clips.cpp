@@ -29,6 +29,8 @@ const std::vector<ClipRecipe>& clipRecipes() {
         {"countdown_beeps", countdownBeeps},
         {"win_sting", winSting},
         {"fail_sting", failSting},
+        {"coin_tick", coinTick},
+        {"coin_chime", coinChime},
     };
     return list;
 }

@@ -35,5 +35,7 @@ Clip musicRaceNight();
 Clip countdownBeeps();
 Clip winSting();
 Clip failSting();
+Clip coinTick();
+Clip coinChime();
 
 } // namespace tg::synth::recipes

@@ -1,4 +1,5 @@
-// The interface's short sounds: the countdown of the loading screen and the stings of a race won or lost.
+// The interface's short sounds: the countdown of the loading screen, the stings of a race won or lost, and
+// the coins counting up on the completion panel.
 #include "tools/synth/recipes.h"
 
 #include <cmath>
@@ -34,10 +35,18 @@ float horn(float t, float hz, float seconds) {
     return s * adsr(t, seconds, 0.02f, 0.1f, 0.8f, 0.3f);
 }
 
-Clip finished(Buffer samples) {
+Clip finished(Buffer samples, float fadeOutSeconds = 0.05f) {
     normalise(samples, 0.85f);
-    fadeEdges(samples, 8, samplesFor(0.05f, kRate));
+    fadeEdges(samples, 8, samplesFor(fadeOutSeconds, kRate));
     return {{}, kRate, false, std::move(samples)};
+}
+
+// A small struck bar: the fundamental rings, its inharmonic overtones (those of a free bar) die fast.
+float glockenspiel(float t, float hz, float ring) {
+    if (t < 0.0f) return 0.0f;
+    return (std::sin(kTwoPi * hz * t) + 0.35f * std::sin(kTwoPi * 2.76f * hz * t) * std::exp(-t / 0.03f) +
+            0.12f * std::sin(kTwoPi * 5.4f * hz * t) * std::exp(-t / 0.012f)) *
+           attackDecay(t, 0.0015f, ring);
 }
 
 struct Step {
@@ -89,6 +98,26 @@ Clip failSting() {
         out[i] += horn(t, hz, 0.7f);
     }
     return finished(std::move(out));
+}
+
+Clip coinTick() {
+    // Short and high, so ten of them in a second and a half read as coins running in, not as a tune.
+    Buffer out(samplesFor(0.08f, kRate));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = glockenspiel(timeAt(i), midiToHz(100), 0.016f); // E7
+    return finished(std::move(out), 0.015f);
+}
+
+Clip coinChime() {
+    // The count has landed: E major rising on the bars, then held together as a ringing chord.
+    Buffer out(samplesFor(1.4f, kRate));
+    const Step notes[] = {{0.0f, 0.35f, 76}, {0.07f, 0.4f, 80}, {0.14f, 0.45f, 83}, {0.21f, 0.6f, 88}};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = timeAt(i);
+        for (const Step& n : notes)
+            out[i] += glockenspiel(t - n.at, midiToHz(n.pitch), n.seconds);
+    }
+    return finished(std::move(out), 0.2f);
 }
 
 } // namespace tg::synth::recipes

@@ -146,12 +146,27 @@ TEST_F(AudioScene, SettingsReachTheRenderedSound) {
          },
          440, 0.25},
         {"mute", [](AudioSource& s) { s.setMute(true); }, 440, 0},
+        {"ignoreListenerVolume field, over a silenced listener",
+         [&](AudioSource& s) {
+             s.ignoreListenerVolume = true;
+             audio->setListenerVolume(0);
+             rt.frame(0.02);
+         },
+         440, 1},
+        {"back under a silenced listener",
+         [&](AudioSource& s) {
+             s.setIgnoreListenerVolume(true);
+             audio->setListenerVolume(0);
+             s.setIgnoreListenerVolume(false);
+         },
+         440, 0},
     };
     AudioSource& source = radio();
     for (const Case& c : cases) {
         source.setVolume(1);
         source.setPitch(1);
         source.setMute(false);
+        source.setIgnoreListenerVolume(false);
         audio->setListenerVolume(1);
         double full = toneAmplitude(listen(), 440);
         ASSERT_GT(full, 0.1) << c.what;

@@ -126,6 +126,42 @@ TEST_F(LoopbackAudio, InTheBackgroundNothingSoundsAndTheVolumeComesBackAsItWas) 
     EXPECT_TRUE(audio.isPlaying(source));
 }
 
+// A panel's sounds over a level the listener holds silent: the source that ignores the listener volume is
+// heard at its own volume, its one-shots too, the others stay silent, and the background silences it as well.
+TEST_F(LoopbackAudio, ASourceThatIgnoresTheListenerVolumeIsHeardOverASilencedListener) {
+    AudioSourceHandle world = playing(sine(440, 1));
+    AudioSourceHandle panel = playing(sine(1300, 1));
+    audio.setVolume(panel, 0.5f);
+    audio.setIgnoreListenerVolume(panel, true);
+    const double worldFull = toneAmplitude(settledMono(), 440);
+    const double panelFull = toneAmplitude(settledMono(), 1300);
+    ASSERT_GT(worldFull, 0.1);
+    ASSERT_NEAR(panelFull, 0.5 * worldFull, 0.05 * worldFull);
+
+    audio.setListenerVolume(0.5f);
+    std::vector<float> half = settledMono();
+    EXPECT_NEAR(toneAmplitude(half, 440), 0.5 * worldFull, 0.05 * worldFull);
+    EXPECT_NEAR(toneAmplitude(half, 1300), panelFull, 0.05 * panelFull);
+
+    audio.setListenerVolume(0);
+    audio.playOneShot(panel, sine(700, 1), 1);
+    audio.playOneShot(world, sine(2100, 1), 1);
+    std::vector<float> silenced = settledMono();
+    EXPECT_LT(toneAmplitude(silenced, 440), 1e-3);
+    EXPECT_LT(toneAmplitude(silenced, 2100), 1e-3) << "a one-shot of a source under the listener";
+    EXPECT_NEAR(toneAmplitude(silenced, 1300), panelFull, 0.05 * panelFull);
+    EXPECT_NEAR(toneAmplitude(silenced, 700), panelFull, 0.05 * panelFull) << "its one-shot";
+
+    audio.setSuspended(true);
+    EXPECT_LT(peak(settledMono()), 1e-4f);
+    audio.setSuspended(false);
+    // Back under the listener, it falls silent with the rest.
+    audio.setIgnoreListenerVolume(panel, false);
+    EXPECT_LT(peak(settledMono()), 1e-4f);
+    audio.setListenerVolume(1);
+    EXPECT_NEAR(toneAmplitude(settledMono(), 440), worldFull, 0.05 * worldFull);
+}
+
 TEST_F(LoopbackAudio, StopAndMuteSilenceButOnlyMuteKeepsPlaying) {
     AudioSourceHandle source = playing(sine(440, 1));
     ASSERT_GT(peak(settledMono()), 0.1f);

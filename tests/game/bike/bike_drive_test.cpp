@@ -49,7 +49,7 @@ TEST_P(EfficiencyBand, FirstGearTorque) {
     b->currentGear = 1;
     b->accel = 1;
     rear().motorTorque = 0;
-    b->motorRPM = GetParam().motorRPM / 0.95f;
+    b->motorRPM = revsBefore(*b, GetParam().motorRPM);
     drive();
     ASSERT_NEAR(b->motorRPM, GetParam().motorRPM, 3.0f); // the parked wheel creeps a little
     EXPECT_NEAR(rear().motorTorque, 120 * 9 * GetParam().efficiency, 0.01f)
@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Bike, EfficiencyBand,
 TEST_F(BikeUnit, MotorTorqueBuildsUpToTenTimesTheNewTorque) {
     b->currentGear = 1;
     b->accel = 1;
-    b->motorRPM = 1900 / 0.95f;
+    b->motorRPM = revsBefore(*b, 1900);
     drive();
     const float first = rear().motorTorque;
+    b->motorRPM = revsBefore(*b, 1900);
     drive();
     EXPECT_NEAR(rear().motorTorque, first * 1.9f, 5.0f) << "new + 0.9 × last";
-    b->motorRPM = 1900 / 0.95f;
     for (int i = 0; i < 200; ++i) {
-        b->motorRPM = 2000; // hold the band
+        b->motorRPM = revsBefore(*b, 1900); // hold the band
         drive();
     }
     EXPECT_NEAR(rear().motorTorque, 10 * first, 0.02f * first);

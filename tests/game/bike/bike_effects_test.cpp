@@ -175,12 +175,12 @@ TEST_P(EngineMix, OneStep) {
     }
     b->NeutralGear = false;
     b->currentGear = c.gear;
-    b->motorRPM = c.motorRPM / 0.95f; // the parked rear wheel adds next to nothing
     b->shiftTime = c.shiftTime;
     b->PitchDelay = 5;
     setSpeed(0);
     b->accel = c.accel;
     b->brake = true; // holds the wheel; the mix does not look at it
+    b->motorRPM = revsBefore(*b, c.motorRPM);
     drive();
     EXPECT_NEAR(layers[0]->volume, c.idle, 0.01f);
     EXPECT_NEAR(layers[1]->volume, c.low, 0.01f);

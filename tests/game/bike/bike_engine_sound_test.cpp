@@ -101,8 +101,8 @@ TEST_F(HeardBike, ThePitchRisesWithTheRevsThroughAGearAndDropsAtTheUpShift) {
     b.accel = 1;
     b.brake = false;
     auto at = [&](float rpm) {
-        for (int i = 0; i < 20; ++i) { // long enough for the layers' fades
-            b.motorRPM = rpm / 0.95f;  // held there: the parked rear wheel adds next to nothing
+        for (int i = 0; i < 20; ++i) {       // long enough for the layers' fades
+            b.motorRPM = revsBefore(b, rpm); // held there
             b.physicsStep();
         }
         return Heard{b.currentGear, b.motorRPM, b.Pitch, dominantHz(listen(), 150, 800)};
@@ -126,8 +126,8 @@ TEST_F(HeardBike, ThePitchRisesWithTheRevsThroughAGearAndDropsAtTheUpShift) {
     EXPECT_LT(heard[4].hz, heard[3].hz - 30);
 }
 
-// A real ride off the line at full throttle: first gear's climb is heard.
-TEST_F(HeardBike, RidingOffTheToneClimbsThroughFirstGear) {
+// A real ride off the line at full throttle: first gear's climb is heard, and the drop as second bites.
+TEST_F(HeardBike, RidingOffTheToneClimbsThroughFirstGearAndDropsAtTheShift) {
     if (audio().system().backend() != AudioBackendKind::Loopback)
         GTEST_SKIP() << "OpenAL Soft's loopback device is not available: " << audio().system().silentReason();
     flatRoad();
@@ -135,9 +135,11 @@ TEST_F(HeardBike, RidingOffTheToneClimbsThroughFirstGear) {
     steps(25);
     key("up", true);
     std::vector<Heard> heard;
-    for (int n = 0; n < 40 && (heard.empty() || heard.back().gear <= 1); ++n) {
+    int inSecond = 0; // samples taken in second gear, 0.04 s apart
+    for (int n = 0; n < 100 && inSecond < 5; ++n) {
         steps(2);
         heard.push_back({b.currentGear, b.motorRPM, b.Pitch, dominantHz(listen(0.05), 150, 800)});
+        if (b.currentGear == 2) ++inSecond;
     }
     const Heard* first = nullptr;
     const Heard* last = nullptr;
@@ -149,6 +151,10 @@ TEST_F(HeardBike, RidingOffTheToneClimbsThroughFirstGear) {
     ASSERT_TRUE(first && last);
     ASSERT_GT(last->motorRPM - first->motorRPM, 1500);
     EXPECT_GT(last->hz, first->hz * 1.3);
+    ASSERT_EQ(inSecond, 5) << "shifted into second";
+    const Heard& bitten = heard.back(); // 0.2 s into second gear
+    EXPECT_LT(bitten.hz, last->hz * 0.95)
+        << "the tone drops at the up-shift (" << last->hz << " Hz, then " << bitten.hz << " Hz)";
 }
 
 } // namespace

@@ -82,6 +82,51 @@ TEST_P(BikeFeel, FullThrottleGripsClimbsEveryGearAndReachesItsTopSpeed) {
     }
 }
 
+// The engine is geared to the road: at each up-shift at full throttle it falls to what the road speed and
+// the new ratio give once the clutch has bitten, so the pitch drops audibly, and it climbs again from there.
+TEST_P(BikeFeel, EachUpShiftDropsTheEngineToTheRoadSpeedOfTheNextGear) {
+    BikeControl& b = place(0);
+    steps(25);
+    const WheelCollider& rear = *b.wheels[1].collider;
+    // The engine speed the road turns through this ratio.
+    auto geared = [&](float ratio) {
+        const float ground = glm::dot(body(b).velocity(), b.gameObject().forward());
+        return std::fabs(ground / rear.radius * 60 / (2 * kPi) * ratio);
+    };
+    struct Shift {
+        int to;
+        float before, roadBefore, after, roadAfter;
+    };
+    std::vector<Shift> shifts;
+    const int bite = static_cast<int>(0.2f / Runtime::kPhysicsStep);
+    Shift pending{};
+    int wait = 0;
+    for (int i = 0; i < 20 * 50 && shifts.size() < 4; ++i) {
+        const int gear = b.currentGear;
+        const float rpm = b.motorRPM, road = geared(b.gearRatio());
+        b.accel = 1;
+        steps(1);
+        if (gear >= 1 && b.currentGear == gear + 1) {
+            pending = {b.currentGear, rpm, road, 0, 0};
+            wait = bite;
+        } else if (wait > 0 && --wait == 0) {
+            pending.after = b.motorRPM;
+            pending.roadAfter = geared(b.gearRatio());
+            shifts.push_back(pending);
+        }
+    }
+    ASSERT_EQ(shifts.size(), 4u) << "up through every gear";
+    for (const Shift& s : shifts) {
+        const std::string into = "into gear " + std::to_string(s.to);
+        SCOPED_TRACE(into);
+        figure((into + ": rpm before").c_str(), s.before);
+        figure((into + ": rpm 0.2 s after").c_str(), s.after);
+        EXPECT_NEAR(s.before, s.roadBefore, 0.1f * s.roadBefore) << "the engine turns with the road";
+        EXPECT_NEAR(s.after, s.roadAfter, 0.1f * s.roadAfter) << "through the new ratio after the shift";
+        EXPECT_LT(s.after, 0.85f * s.before) << "a drop that is heard";
+    }
+}
+
 TEST_P(BikeFeel, MoreThrottleNeverMeansLessAcceleration) {
     BikeControl& quarter = place(0);
     BikeControl& half = place(8);

@@ -117,6 +117,12 @@ struct BikeRig : ::testing::Test {
     }
 };
 
+// The engine speed to start a step from so that its smoothing leaves motorRPM at `after` (the parked rear
+// wheel adds next to nothing); call it once gear, neutral and brake are as the step will see them.
+inline float revsBefore(const BikeControl& b, float after) {
+    return after / (1 - b.engineFollow());
+}
+
 // A bike parked on the flat road, with its inputs written by the test: controlMode none reads nothing, so
 // steer, accel, brake and shift stay as set. Steps of the bike alone (drive()) run without the world.
 struct BikeUnit : BikeRig {

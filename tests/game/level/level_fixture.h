@@ -40,6 +40,9 @@ struct LevelFixture : ::testing::Test {
     float faketimer = 60;
     // Builds extra objects of a test's own inside the level's load.
     std::function<void(Runtime&)> extra;
+    // The level's sound: silent unless a test listens.
+    AudioSettings audio = AudioService::settingsFor(true);
+    std::filesystem::path soundsDirectory = AudioService::defaultSoundsDirectory();
 
     void SetUp() override {
         registerAudioClasses();
@@ -74,7 +77,7 @@ struct LevelFixture : ::testing::Test {
         input = &rt->addService(std::make_unique<InputService>());
         rt->addService(std::make_unique<TweenService>());
         rt->addService(std::make_unique<PhysicsService>());
-        rt->addService(std::make_unique<AudioService>());
+        rt->addService(std::make_unique<AudioService>(audio, soundsDirectory));
         AdSettings ads;
         ads.testMode = true;
         ads.standIn.loadDelaySeconds = 0;

@@ -3,6 +3,8 @@
 
 #include "engine/physics/collider.h"
 #include "game/progress/progress.h"
+#include "tests/engine/audio/loopback_ears.h"
+#include "tests/scratch_dir.h"
 
 using namespace tg;
 using namespace tg::game;
@@ -164,4 +166,122 @@ TEST_F(RaceResultsFixture, Level4RecordsItsWinOnceWhetherSecondOrFirst) {
     rideAndFinish(44, 0);
     EXPECT_TRUE(showing("complete_pnl/New best"));
     EXPECT_NEAR(prefs->getFloat("BestTime4", 0), 44.0f, 0.01f);
+}
+
+namespace {
+
+// The completion panel's count as a player hears it, through OpenAL's loopback device: tone clips stand in
+// for the tick (3 kHz), the chime (1.2 kHz) and an engine out on the course (420 Hz, looping).
+struct CountSoundFixture : RaceResultsFixture {
+    tg::scratch::ScratchDir clips{"twistgrip-count-sound"};
+    void SetUp() override {
+        RaceResultsFixture::SetUp();
+        loopback::writeToneClip(clips.path(), "tick", 3000, 0.08);
+        loopback::writeToneClip(clips.path(), "chime", 1200, 0.5);
+        loopback::writeToneClip(clips.path(), "engine", 420, 1);
+        audio = AudioSettings{.backend = AudioBackendKind::Loopback,
+                              .loopbackSampleRate = loopback::kLoopbackRate};
+        soundsDirectory = clips.path();
+        auto panelTexts = extra;
+        extra = [panelTexts](Runtime& r) {
+            GameObject& complete = *r.findPath("Canvas/complete_pnl");
+            auto& sound = complete.addComponent<AudioSource>();
+            sound.playOnAwake = false;
+            sound.ignoreListenerVolume = true;
+            panelTexts(r);
+            auto* results = complete.getComponent<RaceResults>();
+            results->countTick = "tick";
+            results->countDone = "chime";
+            auto& engine = r.createObject("Engine").addComponent<AudioSource>();
+            engine.clip = "engine";
+            engine.loop = true;
+        };
+    }
+    bool listening() { return rt->service<AudioService>()->system().backend() == AudioBackendKind::Loopback; }
+    // One frame of the game and the sound it made, windowed so one tone's start does not smear into the
+    // others' readings.
+    std::vector<float> heardFrame() {
+        frames(1);
+        std::vector<float> heard = loopback::mixMono(*rt->service<AudioService>(), 1.0 / 60);
+        for (size_t i = 0; i < heard.size(); ++i)
+            heard[i] *= static_cast<float>(1 - std::cos(2 * M_PI * double(i) / double(heard.size())));
+        return heard;
+    }
+};
+
+} // namespace
+
+TEST_F(CountSoundFixture, TheBalanceCountsUpWithTicksThenAChimeOverTheSilencedRace) {
+    const struct {
+        const char* soundStatus;
+        float slider;
+        bool heard;
+    } cases[] = {{"ON", 1, true}, {"ON", 0.4f, true}, {"OFF", 1, false}, {"ON", 0, false}, {"", 1, false}};
+    double fullTick = 0; // as loud as a tick gets at the slider's top
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("SoundStatus '") + c.soundStatus + "', slider " + std::to_string(c.slider));
+        ClassRegistry::global().resetClassWide();
+        gameHooks().soundVolume = [v = c.slider] { return v; };
+        scene = "level1";
+        Place::position = 1;
+        start();
+        if (!listening()) GTEST_SKIP() << "OpenAL Soft's loopback device is not available";
+        prefs->setString(keys::kSoundStatus, c.soundStatus);
+        prefs->setInt(keys::kCoins, 1000);
+        frames(60);
+        if (c.heard) {
+            std::vector<float> racing = heardFrame();
+            ASSERT_GT(loopback::toneAmplitude(racing, 420), 0.1) << "the race is heard while it runs";
+        }
+        for (int i = 0; i < 4; ++i)
+            enter(volume("Coin"));
+        enter(volume("Finish"));
+
+        int ticks = 0, chimes = 0, lastTickFrame = -1, chimeFrame = -1;
+        bool tickWasOn = false, chimeWasOn = false;
+        double world = 0, loudestTick = 0;
+        std::string balanceAtChime;
+        int panelFrames = 0, quietFrames = 0;
+        for (int f = 0; f < 181 + 150; ++f) {
+            std::vector<float> heard = heardFrame();
+            const double tick = loopback::toneAmplitude(heard, 3000);
+            const double chime = loopback::toneAmplitude(heard, 1200);
+            // The level goes quiet from the frame after the panel shows (its gate runs before the panel); it
+            // is listened for between the panel's own sounds, whose edges smear across the spectrum.
+            if (showing("complete_pnl") && ++panelFrames > 2 && tick < 1e-4 && chime < 1e-4) {
+                world = std::max(world, loopback::toneAmplitude(heard, 420));
+                ++quietFrames;
+            }
+            loudestTick = std::max(loudestTick, tick);
+            if (tick > 0.05 && !tickWasOn) {
+                ++ticks;
+                lastTickFrame = f;
+            }
+            if (chime > 0.05 && !chimeWasOn) {
+                ++chimes;
+                chimeFrame = f;
+                balanceAtChime = said("complete_pnl/Balance");
+            }
+            tickWasOn = tick > 0.05;
+            chimeWasOn = chime > 0.05;
+        }
+        ASSERT_TRUE(showing("complete_pnl"));
+        EXPECT_EQ(said("complete_pnl/Balance"), "1320");
+        EXPECT_GT(quietFrames, 30);
+        EXPECT_LT(world, 1e-4) << "the race stays silent behind the panel";
+        if (!c.heard) {
+            EXPECT_EQ(ticks + chimes, 0);
+            EXPECT_LT(loudestTick, 1e-3);
+            continue;
+        }
+        ASSERT_GT(loudestTick, 0.1);
+        // 320 coins over 1.5 s: a patter of ticks no closer than 0.15 s apart, never one per coin.
+        EXPECT_GE(ticks, 5);
+        EXPECT_LE(ticks, 11);
+        if (c.slider == 1) fullTick = loudestTick;
+        EXPECT_NEAR(loudestTick, fullTick * c.slider, 0.05 * fullTick) << "at the sound slider's share";
+        EXPECT_EQ(chimes, 1);
+        EXPECT_GT(chimeFrame, lastTickFrame) << "the chime closes the count";
+        EXPECT_EQ(balanceAtChime, "1320") << "it sounds as the count lands";
+    }
 }
